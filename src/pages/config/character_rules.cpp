@@ -1,8 +1,8 @@
 #include "pages/config/character_rules.h"
 
+#include "lang/language.h"
 #include "link/text_rules.h" // IsChineseCharacter
 #include "pages/config/rule_messages.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 

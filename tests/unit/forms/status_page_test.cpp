@@ -43,7 +43,7 @@ TEST_F(StatusPageTest, SerialNumbersContinueAndSearchedDevicesFillTheLastPage) {
     EXPECT_FALSE(list().rows()[0].searched);
     EXPECT_EQ(list().rows()[0].itemData, 1);
     EXPECT_TRUE(list().rows()[1].searched);
-    EXPECT_EQ(list().rows()[1].itemData, kSearchedItemData);
+    EXPECT_EQ(list().rows()[1].itemData, kApSearched);
     EXPECT_EQ(list().OnlineCountText(), "Online device count:31");
 
     // Not the last page: no searched devices.
