@@ -27,12 +27,10 @@ void DeviceListForm::SetText(int row, DeviceField field, std::string text) {
 void DeviceListForm::UpdateListData(int page, bool ascending, int column, const std::string& search) {
     const int size = pageSize();
     const int key = SortKeyForColumn(columns_, column);
-    // The operator types UTF-8; the records hold the console code page.
-    const std::string query = ConsoleCodePage().FromUtf8(search);
     std::vector<ap_info_stu> stored;
     int pages = 0;
     int online = 0;
-    if (!store_.GetApInfoList(key, query, size, page, ascending, stored, pages, online)) {
+    if (!store_.GetApInfoList(key, search, size, page, ascending, stored, pages, online)) {
         stored.clear();
         pages = 0;
         online = 0;
@@ -42,7 +40,7 @@ void DeviceListForm::UpdateListData(int page, bool ascending, int column, const 
     if (page > 1 && pages < page) {
         page = 1;
         stored.clear();
-        if (!store_.GetApInfoList(key, query, size, page, ascending, stored, pages, online)) {
+        if (!store_.GetApInfoList(key, search, size, page, ascending, stored, pages, online)) {
             stored.clear();
             pages = 0;
             online = 0;
@@ -55,7 +53,8 @@ void DeviceListForm::UpdateListData(int page, bool ascending, int column, const 
     std::vector<ap_info_stu> searched;
     const int storedCount = static_cast<int>(stored.size());
     if (options_.searchedRows && storedCount < size && (page == pages || pages == 0)) {
-        searched = searched_.GetSearchedApList(size - storedCount, query);
+        // The store keeps UTF-8 texts; the link's records hold the console code page.
+        searched = searched_.GetSearchedApList(size - storedCount, ConsoleCodePage().FromUtf8(search));
         if (static_cast<int>(searched.size()) > size - storedCount) {
             searched.resize(static_cast<std::size_t>(size - storedCount));
         }

@@ -30,7 +30,7 @@ struct ListOptions {
 // The device list page pattern that every list page shares: search text, page size, paging,
 // click-to-sort with alternating direction, select-all, the online count, and the grid rows
 // (stored rows, then devices that discovery found but whose report is not stored, filling the
-// last page). Texts are UTF-8 here; the store and the link are asked in the console code page.
+// last page). Texts are UTF-8 here and in the store; the link is asked in the console code page.
 class DeviceListForm {
 public:
     DeviceListForm(IDeviceListStore& store, ISearchedDevices& searched, std::vector<ListColumn> columns,

@@ -43,7 +43,7 @@ public:
                                   const std::string& newIp) = 0;
 };
 
-// The store's list queries. `search` is in the console code page, like the stored texts.
+// The store's list queries. `search` is UTF-8, like the texts the store keeps.
 class IDeviceListStore {
 public:
     virtual ~IDeviceListStore() = default;

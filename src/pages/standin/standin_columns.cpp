@@ -49,10 +49,12 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 } // namespace
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
-    static const std::vector<ListColumn> management = With(
-        DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower)});
-    static const std::vector<ListColumn> bridge = With(
-        DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus)});
+    static const std::vector<ListColumn> management =
+        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
+                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    static const std::vector<ListColumn> bridge =
+        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
+                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
     static const std::vector<ListColumn> maintenance = With(
         DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     static const std::vector<ListColumn> upgrade = With(
