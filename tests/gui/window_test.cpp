@@ -325,6 +325,7 @@ TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
         ASSERT_EQ(look.lcid, static_cast<int>(c.lcid));
         CApplicationDlg main(look, Services(false));
         main.show();
+        main.container()->OnSwitchTimer(); // the list as it shows once the page is refreshed
         QTest::qWait(20);
         const QImage shot = main.grab().toImage();
         const double ratio = shot.devicePixelRatio();
@@ -341,6 +342,10 @@ TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
             file.replace(".png", "@2x.png");
         }
         EXPECT_TRUE(shot.save(dir + "/" + file));
+        // A stand-in list page on the shared panel.
+        main.container()->SwitchTo(kPageManagement);
+        main.container()->OnSwitchTimer();
+        EXPECT_TRUE(main.grab().save(dir + "/" + QString(file).replace("main_window", "management_page")));
     }
     LoadLanguage(TestLook().appDir, kLcidEnglishUs);
 }
