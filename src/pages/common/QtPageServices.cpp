@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <mutex>
 
@@ -52,6 +53,27 @@ void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, 
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
                     QMessageBox::Ok, parent_);
     box.exec();
+}
+
+bool OperatorMessageBox::Confirm(const std::string& text) {
+    const QString shown = Tr(text.c_str());
+    {
+        std::lock_guard guard(interceptorLock);
+        if (interceptor) {
+            interceptor(shown, MessageIcon::Question, false);
+            return false;
+        }
+    }
+    return MakeConfirmBox(shown, parent_)->exec() == QMessageBox::Ok;
+}
+
+std::unique_ptr<QMessageBox> OperatorMessageBox::MakeConfirmBox(const QString& text, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString(), text,
+                                             QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box->button(QMessageBox::Ok)->setText(Tr("OK"));
+    box->button(QMessageBox::Cancel)->setText(Tr("Cancel"));
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
 }
 
 PageTimerSet::PageTimerSet(std::function<void(int)> fired, QObject* parent)
