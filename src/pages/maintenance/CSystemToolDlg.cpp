@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 
 namespace cpe {
 namespace {
@@ -30,6 +31,7 @@ ILocalAdapterSource& AdaptersOf(const PageServices& services) {
 constexpr int kGridTop = 70;
 constexpr int kRowHeight = 24;
 constexpr int kFooterFromBottom = 50;
+constexpr int kWideColumn = 300; // description and addresses
 
 QString Rgb(const QColor& c) {
     return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -68,11 +70,11 @@ void CSystemToolDlg::BuildControls(CChildDlg* container) {
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid_->setWordWrap(false);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the columns fit the page
     grid_->setFont(look_.GridFont());
     grid_->horizontalHeader()->setFont(look_.GridTitleFont());
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->horizontalHeader()->setSectionsClickable(false);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFocusPolicy(Qt::NoFocus);
@@ -82,8 +84,18 @@ void CSystemToolDlg::BuildControls(CChildDlg* container) {
                 "QHeaderView::section { background: %2; color: %3; border: none;"
                 " border-right: 1px solid %1; border-bottom: 1px solid %1; padding: 4px; }")
             .arg(Rgb(look_.lineColor), Rgb(look_.gridTitleBkColor), Rgb(look_.gridTitleTextColor)));
+    // On a page narrower than the table the two text columns give up the difference, so the
+    // MAC and the addresses stay in view.
+    int total = 0;
+    int wide = 0;
+    for (const AdapterColumn& column : columns) {
+        total += column.width;
+        wide += column.width >= kWideColumn ? column.width : 0;
+    }
+    const int excess = std::max(0, total - (grid_->width() - 2 * grid_->frameWidth()));
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        grid_->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
+        const int width = columns[static_cast<std::size_t>(c)].width;
+        grid_->setColumnWidth(c, width >= kWideColumn ? width - excess * width / wide : width);
     }
 
     pager_ = new CTMultiPages(this);
