@@ -1,5 +1,6 @@
 #include "pages/common/QtPageServices.h"
 
+#include "shell/widgets/message_box.h"
 #include "shell/window/CApplicationDlg.h"
 #include "shell/window/CChildDlg.h"
 #include "shell/window/CMenuDlg.h"
@@ -51,6 +52,7 @@ void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, 
     const QString caption = applicationCaption ? QCoreApplication::applicationName() : QString();
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
                     QMessageBox::Ok, parent_);
+    SkinMessageBox(box);
     box.exec();
 }
 

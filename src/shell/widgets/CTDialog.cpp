@@ -32,6 +32,11 @@ void CTDialog::SetLineColor(const QColor& colour, int width) {
     update();
 }
 
+void CTDialog::SetFrameColor(const QColor& colour) {
+    frameColour_ = colour;
+    update();
+}
+
 void CTDialog::AddLine(const QLine& line) {
     lines_.push_back(line);
     update();
@@ -85,15 +90,25 @@ void CTDialog::paintEvent(QPaintEvent*) {
             p.drawLine(l);
         }
     }
+    if (frameColour_.isValid()) {
+        p.setPen(QPen(frameColour_, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     ApplyRegion();
 }
 
 void CTDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        if (cancelOnEscape_) {
+            OnEscape();
+        }
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept(); // never the default or cancel button
+        event->accept(); // never the default button
         return;
     default:
         QDialog::keyPressEvent(event);
