@@ -3,6 +3,7 @@
 #include "core/CodePage.h"
 #include "pages/config/device_type_sets.h"
 #include "pages/config/radio_tables.h"
+#include "shell/lang/language.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -53,19 +54,21 @@ ControlFlags& CWirelessSetForm::Flags(WirelessControl control) {
 
 void CWirelessSetForm::OpenPages() {
     WepPageState& wep = state_.wep;
-    wep.auth = FixedList({{"Open", 0}, {"Share", 1}}, record_.wep_auth_type());
+    wep.auth = FixedList({{CPE_TR("Open"), 0}, {CPE_TR("Share"), 1}}, record_.wep_auth_type());
     wep.defaultKey =
-        FixedList({{"Key 1", 1}, {"Key 2", 2}, {"Key 3", 3}, {"Key 4", 4}}, record_.wep_key_index() - 1);
+        FixedList({{CPE_TR("Key 1"), 1}, {CPE_TR("Key 2"), 2}, {CPE_TR("Key 3"), 3}, {CPE_TR("Key 4"), 4}},
+                  record_.wep_key_index() - 1);
     const std::uint8_t types[] = {record_.wep_key_type0(), record_.wep_key_type1(), record_.wep_key_type2(),
                                   record_.wep_key_type3()};
     const std::string keys[] = {record_.wep_key_value0(), record_.wep_key_value1(), record_.wep_key_value2(),
                                 record_.wep_key_value3()};
     for (std::size_t i = 0; i < 4; ++i) {
-        wep.types[i] = FixedList({{"ASCII", 0}, {"Hex", 1}}, types[i]);
+        wep.types[i] = FixedList({{CPE_TR("ASCII"), 0}, {CPE_TR("Hex"), 1}}, types[i]);
         wep.keys[i] = Decode(keys[i]);
     }
     RadiusPageState& radius = state_.radius;
-    radius.cipher = FixedList({{"AES", 0}, {"TKIP", 1}, {"AES/TKIP", 2}}, record_.wpa_auth_type());
+    radius.cipher = FixedList({{CPE_TR("AES"), 0}, {CPE_TR("TKIP"), 1}, {CPE_TR("AES/TKIP"), 2}},
+                              record_.wpa_auth_type());
     radius.port = Number(record_.wpa_radius_port());
     radius.key = Decode(record_.wpa_key());
     radius.keyTime = Number(record_.wpa_key_time());

@@ -2,6 +2,7 @@
 
 #include "pages/config/device_type_sets.h"
 #include "pages/config/radio_tables.h"
+#include "shell/lang/language.h"
 
 #include <algorithm>
 #include <array>
@@ -55,10 +56,12 @@ constexpr std::array<BandwidthRow, 5> kBandwidthRows = {{
     {{}, kDefaultCodes, {}},
 }};
 
-constexpr std::array kBandwidthKeys = {"20MHz", "40MHz", "Auto", "80MHz", "10MHz", "30MHz", "50MHz", "60MHz"};
+constexpr std::array kBandwidthKeys = {CPE_TR("20MHz"), CPE_TR("40MHz"), CPE_TR("Auto"),  CPE_TR("80MHz"),
+                                       CPE_TR("10MHz"), CPE_TR("30MHz"), CPE_TR("50MHz"), CPE_TR("60MHz")};
 
-constexpr std::array kSecurityKeys = {"None", "WEP", "WPA-PSK", "WPA2-PSK", "Mixed WPA/WPA2-PSK",
-                                      "WPA",  "WPA2"};
+constexpr std::array kSecurityKeys = {
+    CPE_TR("None"), CPE_TR("WEP"), CPE_TR("WPA-PSK"), CPE_TR("WPA2-PSK"), CPE_TR("Mixed WPA/WPA2-PSK"),
+    CPE_TR("WPA"),  CPE_TR("WPA2")};
 
 // The "Test" country keeps these channels only for the types that can use them.
 constexpr std::array kTestOnlyChannels = {8, 179, 181, 188};
@@ -121,17 +124,17 @@ int FallbackCountryEntry() {
 ComboList NetworkModeList(int apType, int rfType, int wanted) {
     ComboList list;
     if (rfType == 0) {
-        list.items = {{"11b", 1}, {"11g", 2}, {"11b/g", 0}, {"11b/g/n", 4}};
+        list.items = {{CPE_TR("11b"), 1}, {CPE_TR("11g"), 2}, {CPE_TR("11b/g"), 0}, {CPE_TR("11b/g/n"), 4}};
     } else {
-        list.items = {{"11a", 0}, {"11n", 3}, {"11a/n", 1}};
+        list.items = {{CPE_TR("11a"), 0}, {CPE_TR("11n"), 3}, {CPE_TR("11a/n"), 1}};
         if (TypeIn(kAcTypes, apType)) {
-            list.Add("11ac", 2);
+            list.Add(CPE_TR("11ac"), 2);
         } else if (TypeIn(kAcWithoutNTypes, apType)) {
-            list.Add("11ac", 2);
+            list.Add(CPE_TR("11ac"), 2);
             list.items.erase(list.items.begin() + 1);
         } else if (TypeIn(kAxTypes, apType)) {
-            list.Add("11ac", 2);
-            list.Add("11ax", 4);
+            list.Add(CPE_TR("11ac"), 2);
+            list.Add(CPE_TR("11ax"), 4);
         }
     }
     Select(list, wanted, 2);
@@ -202,7 +205,7 @@ ComboList ChannelList(int entry, int apType, int rfType, int bandwidth, bool dfs
     }
     for (int channel : ParseChannelList(ChannelListText(bandwidth, entry, apType, rfType))) {
         if (!ChannelLeftOut(entry, apType, channel, dfs)) {
-            list.Add(channel == kChannelAuto ? "Auto" : std::to_string(channel), channel);
+            list.Add(channel == kChannelAuto ? CPE_TR("Auto") : std::to_string(channel), channel);
         }
     }
     Select(list, wanted, 0);
