@@ -33,10 +33,6 @@ public:
     AcTransmitManage(const AcTransmitManage&) = delete;
     AcTransmitManage& operator=(const AcTransmitManage&) = delete;
 
-    // The process's link on CSqlManagement::GetInstance(); options apply at the first call.
-    static AcTransmitManage& GetInstance();
-    static void SetInstanceOptions(LinkOptions options);
-
     // Opens the four sockets and starts the eight threads. False (logged) on the first failure;
     // `error()` then holds the reason.
     bool Init(int retransmissionCount = 3, int retransmissionIntervalMs = 2000);

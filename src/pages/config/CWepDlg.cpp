@@ -1,7 +1,7 @@
 #include "pages/config/CWepDlg.h"
 
+#include "lang/language.h"
 #include "pages/config/wireless_view_parts.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "pages/config/CWirelessSetDlg.h"
 
+#include "lang/language.h"
 #include "pages/config/CWpaDlg.h"
 #include "pages/config/wireless_view_parts.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pages/common/page_services.h" // IOperatorMessages
 #include "pages/config/CWepDlg.h"
 #include "pages/config/CWirelessSetForm.h"
-#include "pages/status/status_services.h" // IOperatorMessages
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>

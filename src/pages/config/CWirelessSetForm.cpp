@@ -1,9 +1,9 @@
 #include "pages/config/CWirelessSetForm.h"
 
 #include "core/CodePage.h"
+#include "lang/language.h"
 #include "pages/config/device_type_sets.h"
 #include "pages/config/radio_tables.h"
-#include "shell/lang/language.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "pages/config/character_rules.h"
 
+#include "lang/language.h"
 #include "link/text_rules.h" // IsChineseCharacter
 #include "pages/config/device_type_sets.h"
 #include "pages/config/rule_messages.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "pages/config/radio_lists.h"
 
+#include "lang/language.h"
 #include "pages/config/device_type_sets.h"
 #include "pages/config/radio_tables.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "pages/config/radio_tables.h"
 
+#include "lang/language.h"
 #include "pages/config/device_type_sets.h"
-#include "shell/lang/language.h"
 
 #include <array>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "core/CodePage.h"
+#include "lang/language.h"
 #include "link/bytes.h"
 #include "pages/config/CWirelessSetForm.h"
 #include "pages/config/character_rules.h"
 #include "pages/config/device_type_sets.h"
 #include "pages/config/key_rules.h"
 #include "pages/config/radio_tables.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "pages/config/wireless_view_parts.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QComboBox>

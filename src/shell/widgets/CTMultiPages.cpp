@@ -1,7 +1,7 @@
 #include "shell/widgets/CTMultiPages.h"
 
+#include "lang/language.h"
 #include "shell/forms/pager_labels.h"
-#include "shell/lang/language.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

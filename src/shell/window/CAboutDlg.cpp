@@ -1,6 +1,6 @@
 #include "shell/window/CAboutDlg.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTStatic.h"
 #include "shell/widgets/skin_assets.h"

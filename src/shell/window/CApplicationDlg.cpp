@@ -1,8 +1,8 @@
 #include "shell/window/CApplicationDlg.h"
 
+#include "lang/help_address.h"
+#include "lang/language.h"
 #include "shell/forms/dialog_units.h"
-#include "shell/lang/help_address.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/skin_assets.h"
 #include "shell/window/CAboutDlg.h"
@@ -78,7 +78,7 @@ CApplicationDlg::CApplicationDlg(const ShellLook& look, MainServices services, Q
     }
     menu_ = new CMenuDlg(look_, this);
     menu_->move(0, kMenuTop);
-    container_ = new CChildDlg(look_, services_.pages, this, {services_.link, services_.devices});
+    container_ = new CChildDlg(look_, services_.pages, this);
     container_->move(menu_->width(), kBandHeight);
     menu_->SetContainer(container_);
     menu_->show();

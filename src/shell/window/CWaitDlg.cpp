@@ -1,7 +1,7 @@
 #include "shell/window/CWaitDlg.h"
 
+#include "lang/language.h"
 #include "shell/forms/dialog_units.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/window/IDeviceLink.h"
 #include "shell/window/translate_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
 
 #include <algorithm>
 #include <map>
@@ -33,7 +33,7 @@ struct SentPacket {
     bool retransmit;
 };
 
-class FakeLink final : public IStatusLink {
+class FakeLink final : public IPageLink {
 public:
     std::vector<ap_info_stu> searched;
     void RefreshCaptureDevices() override { Call("RefreshCaptureDevices"); }
