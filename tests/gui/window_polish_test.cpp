@@ -201,6 +201,8 @@ TEST(DialogScreenshots, DialogsInBothLanguages) {
             d.first->show();
             EXPECT_TRUE(d.first->grab().save(dir + "/" + d.second + suffix));
         }
+        ip.saveButton()->setEnabled(false); // as while the addresses are sent
+        EXPECT_TRUE(ip.grab().save(dir + "/dialog_set_ip_sending" + suffix));
         QMessageBox box(QMessageBox::Warning, QString(), Tr("Please select the devices!"), QMessageBox::Ok);
         SkinMessageBox(box);
         box.show();
