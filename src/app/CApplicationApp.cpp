@@ -3,6 +3,7 @@
 #include "app/signal_bridge.h"
 #include "link/log.h"
 #include "pages/console_pages.h"
+#include "shell/widgets/message_box.h"
 #include "shell/window/CApplicationDlg.h"
 
 #include <QMessageBox>
@@ -53,7 +54,9 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     engineOptions.lcid = options.lcid;
     engineOptions.storeNotifier = [](const std::string& message) {
         // No owner window yet; the console goes on with empty lists.
-        QMessageBox::warning(nullptr, QString(), QString::fromStdString(message));
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::Ok);
+        SkinMessageBox(box);
+        box.exec();
     };
     engine_ = std::make_unique<Engine>(std::move(engineOptions));
     if (engine_->Begin() != Engine::Start::Running) {

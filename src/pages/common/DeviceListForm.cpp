@@ -4,6 +4,8 @@
 #include "lang/language.h"
 #include "store/vocabulary.h"
 
+#include <set>
+
 namespace cpe {
 
 DeviceListForm::DeviceListForm(IDeviceListStore& store, ISearchedDevices& searched,
@@ -46,9 +48,16 @@ void DeviceListForm::UpdateListData(int page, bool ascending, int column, const 
             online = 0;
         }
     }
+    // A refresh of the list the operator is looking at keeps the ticks; another page, search,
+    // sort or page size is a new list.
+    const bool sameList = !rows_.empty() && page == currentPage_ && column == sortColumn_ &&
+                          ascending == shownAscending_ && search == searchText_ && size == shownPageSize_;
+    const std::set<std::string> ticked = sameList ? TickedMacs() : std::set<std::string>{};
+    const bool wasAllSelected = sameList && allSelected_;
     sortColumn_ = column;
     currentPage_ = page;
     searchText_ = search;
+    shownPageSize_ = size;
 
     std::vector<ap_info_stu> searched;
     const int storedCount = static_cast<int>(stored.size());
@@ -60,11 +69,34 @@ void DeviceListForm::UpdateListData(int page, bool ascending, int column, const 
         }
     }
     UpdateShowList(stored, searched);
+    RestoreTicks(ticked, wasAllSelected);
 
     shownAscending_ = ascending;
     pageCount_ = pages;
     barPage_ = pages < page ? 1 : page;
     onlineCount_ = online;
+}
+
+std::set<std::string> DeviceListForm::TickedMacs() const {
+    std::set<std::string> macs;
+    for (const DeviceRow& row : rows_) {
+        if (row.ticked) {
+            macs.insert(row.record.mac());
+        }
+    }
+    return macs;
+}
+
+void DeviceListForm::RestoreTicks(const std::set<std::string>& macs, bool wasAllSelected) {
+    if (macs.empty()) {
+        return;
+    }
+    bool all = true;
+    for (DeviceRow& row : rows_) {
+        row.ticked = macs.contains(row.record.mac());
+        all = all && row.ticked;
+    }
+    allSelected_ = wasAllSelected && all;
 }
 
 void DeviceListForm::RefreshPage(int page) {

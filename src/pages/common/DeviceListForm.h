@@ -4,6 +4,7 @@
 #include "pages/common/page_services.h"
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,10 @@ private:
     bool shownAscending_ = false;
     bool allSelected_ = false;
     int onlineCount_ = 0;
+    int shownPageSize_ = 0;
 
+    std::set<std::string> TickedMacs() const;
+    void RestoreTicks(const std::set<std::string>& macs, bool wasAllSelected);
     void UpdateShowList(const std::vector<ap_info_stu>& stored, const std::vector<ap_info_stu>& searched);
     DeviceRow MakeRow(const ap_info_stu& record, int serial, bool searched) const;
 };

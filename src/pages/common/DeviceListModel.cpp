@@ -68,6 +68,12 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return QString::fromStdString(row->cells[static_cast<std::size_t>(index.column())]);
+    case Qt::ToolTipRole: // the whole text of cells the column is too narrow for
+        if (kind == CellKind::Text || kind == CellKind::Serial) {
+            const std::string& text = row->cells[static_cast<std::size_t>(index.column())];
+            return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
+        }
+        return {};
     case Qt::CheckStateRole:
         if (kind == CellKind::Check) {
             return row->ticked ? Qt::Checked : Qt::Unchecked;

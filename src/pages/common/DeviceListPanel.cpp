@@ -80,13 +80,21 @@ void DeviceListPanel::BuildGrid(const Look& options) {
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setSortIndicatorShown(true);
+    grid_->horizontalHeader()->setAccessibleName(Tr("Column headers"));
+    grid_->setCornerButtonEnabled(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setStyleSheet(GridStyle(look_));
     grid_->setAccessibleName(Tr(*options.title ? options.title : "Device list"));
+    // A column is at least as wide as the table says and wide enough for its whole title and
+    // the sort indicator beside it: no title is ever cut.
+    const QFontMetrics titleMetrics(look_.GridTitleFont());
+    constexpr int kTitleRoom = 2 * 4 + 18; // the section's padding and the indicator
     const auto& columns = form_.columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        grid_->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
+        const ListColumn& column = columns[static_cast<std::size_t>(c)];
+        const int title = *column.header ? titleMetrics.horizontalAdvance(Tr(column.header)) + kTitleRoom : 0;
+        grid_->setColumnWidth(c, std::max(column.width, title));
     }
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         form_.OnHeaderClicked(column);
@@ -117,8 +125,9 @@ void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
 
     refresh_ = new CTButtonPicture(page_);
     refresh_->setObjectName("button1074");
-    const QString image = look_.Skin("btn_update_normal.bmp");
-    refresh_->SetImages(image, image, image, image);
+    const QString normal = look_.Skin("btn_update_normal.bmp");
+    const QString down = look_.Skin("btn_update_down.bmp");
+    refresh_->SetImages(normal, down, down, normal);
     refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
     refresh_->setAccessibleName(Tr("Refresh"));
     refresh_->setToolTip(Tr("Refresh"));

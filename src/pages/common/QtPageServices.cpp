@@ -1,5 +1,6 @@
 #include "pages/common/QtPageServices.h"
 
+#include "shell/widgets/message_box.h"
 #include "shell/window/CApplicationDlg.h"
 #include "shell/window/CChildDlg.h"
 #include "shell/window/CMenuDlg.h"
@@ -10,7 +11,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QThread>
 #include <mutex>
 
@@ -52,6 +52,7 @@ void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, 
     const QString caption = applicationCaption ? QCoreApplication::applicationName() : QString();
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
                     QMessageBox::Ok, parent_);
+    SkinMessageBox(box);
     box.exec();
 }
 
@@ -70,9 +71,8 @@ bool OperatorMessageBox::Confirm(const std::string& text) {
 std::unique_ptr<QMessageBox> OperatorMessageBox::MakeConfirmBox(const QString& text, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString(), text,
                                              QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box->button(QMessageBox::Ok)->setText(Tr("OK"));
-    box->button(QMessageBox::Cancel)->setText(Tr("Cancel"));
     box->setDefaultButton(QMessageBox::Ok);
+    SkinMessageBox(*box);
     return box;
 }
 

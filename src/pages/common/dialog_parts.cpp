@@ -34,12 +34,13 @@ QLabel* MakeDialogLabel(const ShellLook& look, const char* key, const QRect& geo
 }
 
 CTButtonPicture* MakeDialogButton(const ShellLook& look, const char* key, const QRect& geometry,
-                                  QWidget* parent) {
+                                  QWidget* parent, const char* image) {
     auto* b = new CTButtonPicture(parent);
-    const QString path = look.Skin("btn_config.bmp");
+    const QString path = look.Skin(image);
     b->SetImages(path, path, path, path);
     b->SetFont(look.fontName, look.buttonFontHeight, look.buttonFontWeight);
-    b->SetTextColors(look.buttonFontColor, QColor(255, 255, 255), QColor(153, 153, 153));
+    const QColor disabledText(90, 90, 90); // on the faded picture
+    b->SetTextColors(look.buttonFontColor, QColor(255, 255, 255), disabledText);
     b->SetText(Tr(key));
     b->setGeometry(geometry);
     return b;
@@ -48,10 +49,11 @@ CTButtonPicture* MakeDialogButton(const ShellLook& look, const char* key, const 
 CTButtonPicture* DecorateDialog(const ShellLook& look, const char* titleKey, QWidget* dialog) {
     if (auto* d = qobject_cast<CTDialog*>(dialog)) {
         d->SetFillColor(QColor(255, 255, 255));
+        d->MakeSkinnedDialog(look.lineColor); // Escape works like the close button
         d->SetDrag(true);
     }
     auto* band = new QLabel(dialog);
-    band->setGeometry(0, 0, dialog->width(), 36);
+    band->setGeometry(1, 1, dialog->width() - 2, 35); // inside the frame
     band->setStyleSheet("background: rgb(242,242,242)");
     auto* title = MakeDialogLabel(look, titleKey, QRect(16, 0, dialog->width() - 60, 36), dialog);
     title->setObjectName("title");

@@ -1,6 +1,7 @@
 #include "pages/status/CStatusDlg.h"
 
 #include "lang/language.h"
+#include "pages/common/dialog_parts.h"
 #include "pages/status/CBridgeSetMultiDlg.h"
 #include "pages/status/CIpsetMutilDlg.h"
 #include "pages/status/CTdmaxenSetMultiDlg.h"
@@ -57,14 +58,8 @@ IOperatorMessages& CStatusDlg::messages() {
 }
 
 CTButtonPicture* CStatusDlg::MakeButton(int id, const char* text, const char* image, const QRect& geometry) {
-    auto* b = new CTButtonPicture(this);
+    auto* b = MakeDialogButton(look_, text, geometry, this, image);
     b->setObjectName(QString("button%1").arg(id));
-    const QString path = look_.Skin(image);
-    b->SetImages(path, path, path, path);
-    b->SetFont(look_.fontName, look_.buttonFontHeight, look_.buttonFontWeight);
-    b->SetTextColors(look_.buttonFontColor, QColor(255, 255, 255), QColor(153, 153, 153));
-    b->SetText(Tr(text));
-    b->setGeometry(geometry);
     buttons_[id] = b;
     return b;
 }

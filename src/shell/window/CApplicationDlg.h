@@ -47,6 +47,8 @@ public:
 
     // Opens the address the language pack gives for a help command; false when nothing was opened.
     bool OnHelpCommand(int command);
+    // The help button's menu, opened under the button and inside the screen.
+    void ShowHelpMenu();
     void OnMinimise();
     void ShowUtility();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

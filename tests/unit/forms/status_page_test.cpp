@@ -138,7 +138,11 @@ TEST_F(StatusPageTest, SelectAllToggleAndRowTicks) {
         EXPECT_FALSE(row.ticked);
     }
     list().OnHeaderClicked(0);
-    list().RefreshCurrentPage(); // a new list clears the ticks and the flag
+    list().RefreshCurrentPage(); // the same list again: the operator's ticks stay
+    EXPECT_TRUE(list().allSelected());
+    EXPECT_TRUE(list().rows()[0].ticked);
+    list().RefreshPage(1);
+    list().OnSearchTextChanged("dev"); // a new list clears the ticks and the flag
     EXPECT_FALSE(list().allSelected());
     EXPECT_FALSE(list().rows()[0].ticked);
 }
