@@ -6,6 +6,7 @@
 #include "shell/window/CWaitDlg.h"
 #include "shell/window/translate_window.h"
 
+#include <QScrollBar>
 #include <QTableView>
 
 namespace cpe {
@@ -100,6 +101,9 @@ void CMaintenancePageDlg::OnActionClicked() {
         return;
     }
     SyncView();
+    // The page is narrower than its columns; the operator watches the Status column now.
+    QScrollBar* across = grid()->horizontalScrollBar();
+    across->setValue(across->maximum());
     CWaitDlg wait(look_, services_.link, MaintenancePageForm::kWaitSeconds, true, form_->operation().searches,
                   this);
     wait_ = &wait;

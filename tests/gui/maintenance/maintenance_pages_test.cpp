@@ -258,6 +258,17 @@ TEST_F(MaintenancePagesTest, ScreenshotsOfTheMaintenancePages) {
         reboot.OnCellClicked(reboot.grid()->model()->index(0, 0));
         reboot.OnCellClicked(reboot.grid()->model()->index(3, 0));
         save(reboot, "reboot_page");
+        // While the wait dialog runs: the ticked devices' live status.
+        status.SetStatus(reboot.form().list().rows()[0].record.mac(), 4);
+        answer = [&](QDialog& d) {
+            reboot.OnTimer(MaintenancePageForm::kLiveStatusTimer);
+            save(reboot, "reboot_page_restarting");
+            dynamic_cast<CWaitDlg&>(d).OnClose();
+            return d.result();
+        };
+        reboot.OnActionClicked();
+        answer = nullptr;
+        reboot.form().worker().Join();
         CRestoreDlg restore(look, Services(), nullptr);
         restore.RefreshList();
         emit restore.grid()->horizontalHeader()->sectionClicked(0);
