@@ -43,6 +43,7 @@ public:
 
     void SendDiscover();
     std::vector<LocalAdapter> GetLocalAdapters();
+    bool loopback() const { return options_.loopback; }
     void RefreshCaptureDevices();
     bool SendRawDiscover(const DiscoverTarget& target);
     void SetFilter(bool on, const MacBytes& mac = {});

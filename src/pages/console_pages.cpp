@@ -1,5 +1,9 @@
 #include "pages/console_pages.h"
 
+#include "pages/maintenance/CInstallHelpDlg.h"
+#include "pages/maintenance/CRebootDlg.h"
+#include "pages/maintenance/CRestoreDlg.h"
+#include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -18,6 +22,22 @@ QWidget* Status(const PageContext& c) {
     return new CStatusDlg(c.look, c.services, c.container);
 }
 
+QWidget* Reboot(const PageContext& c) {
+    return new CRebootDlg(c.look, c.services, c.container);
+}
+
+QWidget* Restore(const PageContext& c) {
+    return new CRestoreDlg(c.look, c.services, c.container);
+}
+
+QWidget* SystemTool(const PageContext& c) {
+    return new CSystemToolDlg(c.look, c.services, c.container);
+}
+
+QWidget* InstallHelp(const PageContext& c) {
+    return new CInstallHelpDlg(c.look, c.container);
+}
+
 } // namespace
 
 const std::vector<PageEntry>& ConsolePageEntries() {
@@ -25,11 +45,11 @@ const std::vector<PageEntry>& ConsolePageEntries() {
         {kPageStatus, &Status},
         {kPageManagement, &StandIn<kPageManagement>},
         {kPageBridge, &StandIn<kPageBridge>},
-        {kPageReboot, &StandIn<kPageReboot>},
+        {kPageReboot, &Reboot},
         {kPageUpgrade, &StandIn<kPageUpgrade>},
-        {kPageRestore, &StandIn<kPageRestore>},
-        {kPageInstallHelp, &StandIn<kPageInstallHelp>},
-        {kPageSystemTool, &StandIn<kPageSystemTool>},
+        {kPageRestore, &Restore},
+        {kPageInstallHelp, &InstallHelp},
+        {kPageSystemTool, &SystemTool},
     };
     return entries;
 }

@@ -2,6 +2,10 @@
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/PageLinkAdapter.h"
 #include "pages/console_pages.h"
+#include "pages/maintenance/CInstallHelpDlg.h"
+#include "pages/maintenance/CRebootDlg.h"
+#include "pages/maintenance/CRestoreDlg.h"
+#include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -45,8 +49,11 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
                                      kPageRestore, kPageInstallHelp, kPageSystemTool}));
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
-    for (int id : {kPageManagement, kPageBridge, kPageReboot, kPageUpgrade, kPageRestore, kPageInstallHelp,
-                   kPageSystemTool}) {
+    EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
+    EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
+    EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
+    EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
+    for (int id : {kPageManagement, kPageBridge, kPageUpgrade}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -64,8 +71,8 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         const char* last;
         bool searchedRows;
     } cases[] = {
-        {kPageManagement, 11, "Operate", true}, {kPageBridge, 11, "Operate", false},
-        {kPageReboot, 11, "Status", true},      {kPageRestore, 11, "Status", true},
+        {kPageManagement, 11, "Operate", true},
+        {kPageBridge, 11, "Operate", false},
         {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
