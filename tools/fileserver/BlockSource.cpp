@@ -37,13 +37,31 @@ bool BlockSource::Read(std::uint8_t* out, std::size_t count, std::string& why) {
     return true;
 }
 
-std::optional<std::size_t> BlockSource::NextOctet(std::uint8_t* out, std::size_t capacity, std::string& why) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size_ - read_));
-    if (!Read(out, count, why)) {
-        return std::nullopt;
+bool BlockSource::Refill(std::string& why) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - read_));
+    chunk_.resize(kChunk);
+    if (!Read(chunk_.data(), count, why)) {
+        return false;
     }
-    taken_ = read_;
-    return count;
+    chunkPos_ = 0;
+    chunkLen_ = count;
+    return true;
+}
+
+std::optional<std::size_t> BlockSource::NextOctet(std::uint8_t* out, std::size_t capacity, std::string& why) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size_ - taken_));
+    std::size_t produced = 0;
+    while (produced < want) {
+        if (chunkPos_ == chunkLen_ && !Refill(why)) {
+            return std::nullopt;
+        }
+        const std::size_t n = std::min(want - produced, chunkLen_ - chunkPos_);
+        std::memcpy(out + produced, chunk_.data() + chunkPos_, n);
+        chunkPos_ += n;
+        produced += n;
+    }
+    taken_ += produced;
+    return produced;
 }
 
 std::optional<std::size_t> BlockSource::NextNetascii(std::uint8_t* out, std::size_t capacity,
@@ -59,12 +77,9 @@ std::optional<std::size_t> BlockSource::NextNetascii(std::uint8_t* out, std::siz
             if (read_ == size_) {
                 break;
             }
-            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - read_));
-            if (!Read(chunk_.data(), count, why)) {
+            if (!Refill(why)) {
                 return std::nullopt;
             }
-            chunkPos_ = 0;
-            chunkLen_ = count;
         }
         const std::uint8_t c = chunk_[chunkPos_++];
         ++taken_;

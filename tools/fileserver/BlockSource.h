@@ -2,11 +2,11 @@
 
 #include "tftp_packet.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cpe::fileserver {
 
@@ -30,15 +30,18 @@ private:
     std::optional<std::size_t> NextOctet(std::uint8_t* out, std::size_t capacity, std::string& why);
     std::optional<std::size_t> NextNetascii(std::uint8_t* out, std::size_t capacity, std::string& why);
     bool Read(std::uint8_t* out, std::size_t count, std::string& why);
+    bool Refill(std::string& why);
 
-    static constexpr std::size_t kChunk = 4096;
+    // The file is read in chunks much larger than a block: one pread per 44 blocks of 1468
+    // bytes instead of one per block.
+    static constexpr std::size_t kChunk = 64 * 1024;
 
     int fd_;
     std::uint64_t size_;
     TransferMode mode_;
-    std::uint64_t read_ = 0;  // bytes read from the file
-    std::uint64_t taken_ = 0; // bytes placed into blocks
-    std::array<std::uint8_t, kChunk> chunk_{};
+    std::uint64_t read_ = 0;          // bytes read from the file
+    std::uint64_t taken_ = 0;         // bytes placed into blocks
+    std::vector<std::uint8_t> chunk_; // allocated at the first block
     std::size_t chunkPos_ = 0, chunkLen_ = 0;
     std::optional<std::uint8_t> carry_; // second byte of a netascii pair cut by a block end
 };

@@ -89,16 +89,22 @@ void EventOutput::Failed(const std::string& client, const std::string& file, uns
 }
 
 void EventOutput::Line(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(lock_);
     if (pending_.size() + line.size() + 1 > kMaxPending) {
         ++droppedLines_;
         return;
     }
     pending_ += line;
     pending_ += '\n';
-    Flush();
+    FlushLocked();
 }
 
 bool EventOutput::Flush() {
+    const std::lock_guard<std::mutex> lock(lock_);
+    return FlushLocked();
+}
+
+bool EventOutput::FlushLocked() {
     if (!pending_.empty()) {
         const ssize_t n = WriteSome(out_, pending_);
         if (n < 0) {
@@ -108,13 +114,18 @@ bool EventOutput::Flush() {
         }
     }
     if (pending_.empty() && droppedLines_ > 0) {
-        Log(std::to_string(droppedLines_) + " output lines dropped: standard output was not read");
+        LogLocked(std::to_string(droppedLines_) + " output lines dropped: standard output was not read");
         droppedLines_ = 0;
     }
     return !pending_.empty();
 }
 
 void EventOutput::Log(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(lock_);
+    LogLocked(text);
+}
+
+void EventOutput::LogLocked(const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
     if (now - logSecond_ >= std::chrono::seconds(1)) {
         if (suppressed_ > 0) {

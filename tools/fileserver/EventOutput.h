@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace cpe::fileserver {
 // Neither may stall the transfers: a pipe on standard output that nobody reads keeps at most
 // kMaxPending bytes and then drops lines, and log lines beyond kMaxLogPerSecond in one second
 // are counted and summed up instead of written, so a flood of bad packets cannot block the loop.
+// Safe to use from several threads; each line is written whole.
 class EventOutput {
 public:
     static constexpr std::size_t kMaxPending = 256 * 1024;
@@ -36,7 +38,10 @@ public:
 
 private:
     void Line(const std::string& line);
+    bool FlushLocked();
+    void LogLocked(const std::string& text);
 
+    std::mutex lock_;
     int out_;
     int err_;
     std::string pending_;

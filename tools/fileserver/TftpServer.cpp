@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/epoll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kMaxEvents = 64;
 constexpr int kRequestsPerWake = 32;
-constexpr int kIdleWaitMs = 1000;
 constexpr int kOutputRetryMs = 50;
 // Large enough to see that a request is longer than a request may be.
 constexpr std::size_t kRequestBuffer = 2 * kMaxRequestBytes;
@@ -75,9 +75,16 @@ TftpServer::ListenResult TftpServer::Listen(std::string& why, bool& badFolder) {
         why = std::string("cannot set up the event loop: ") + std::strerror(errno);
         return ListenResult::kFailed;
     }
+    if (!AddLoop(why)) {
+        return ListenResult::kFailed;
+    }
     out_.Log("serving " + settings_.directory.string() + " on UDP " + settings_.address + ":" +
              std::to_string(settings_.port));
     return ListenResult::kListening;
+}
+
+TftpServer::~TftpServer() {
+    StopLoops();
 }
 
 void TftpServer::Run() {
@@ -85,56 +92,77 @@ void TftpServer::Run() {
     bool stop = false;
     while (!stop) {
         const bool pending = out_.Flush();
-        const int n =
-            epoll_wait(epoll_.get(), events.data(), kMaxEvents, WaitMillis(Transfer::Clock::now(), pending));
-        const auto now = Transfer::Clock::now();
+        const int n = epoll_wait(epoll_.get(), events.data(), kMaxEvents, pending ? kOutputRetryMs : -1);
         for (int i = 0; i < n; ++i) {
             const int fd = events[static_cast<std::size_t>(i)].data.fd;
             if (fd == listen_.get()) {
-                OnRequests(now);
+                OnRequests();
             } else if (fd == signals_.get()) {
                 stop = true;
-            } else if (auto it = transfers_.find(fd); it != transfers_.end()) {
-                it->second->OnReadable(now);
             }
         }
-        Sweep(now);
     }
-    StopAll();
+    StopLoops();
     out_.Log("stopped");
     out_.Flush();
 }
 
-int TftpServer::WaitMillis(Transfer::Clock::time_point now, bool outputPending) const {
-    auto wait = std::chrono::milliseconds(outputPending ? kOutputRetryMs : kIdleWaitMs);
-    for (const auto& [fd, t] : transfers_) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(t->Deadline() - now);
-        wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+bool TftpServer::AddLoop(std::string& why) {
+    auto loop = std::make_unique<TransferLoop>(out_, [this](const sockaddr_in& c) { ReleaseClient(c); });
+    if (!loop->Open(why)) {
+        return false;
     }
-    return static_cast<int>(wait.count());
+    threads_.emplace_back([l = loop.get()] { l->Run(); });
+    loops_.push_back(std::move(loop));
+    return true;
 }
 
-void TftpServer::Sweep(Transfer::Clock::time_point now) {
-    for (auto it = transfers_.begin(); it != transfers_.end();) {
-        it->second->OnTimer(now);
-        if (it->second->Finished()) {
-            epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->first, nullptr);
-            it = transfers_.erase(it);
-        } else {
-            ++it;
-        }
+TransferLoop& TftpServer::ChooseLoop() {
+    auto least = std::min_element(loops_.begin(), loops_.end(),
+                                  [](const auto& a, const auto& b) { return a->Load() < b->Load(); });
+    std::string why;
+    if ((*least)->Load() > 0 && loops_.size() < kMaxLoops && AddLoop(why)) {
+        return *loops_.back();
     }
+    return **least;
 }
 
-void TftpServer::StopAll() {
-    for (auto& [fd, t] : transfers_) {
-        SendTo(fd, BuildError(ErrorCode::kNotDefined, "Server shutting down"), t->Client());
-        out_.Log("transfer to " + EndpointText(t->Client()) + " ended: server shutting down");
+void TftpServer::StopLoops() {
+    for (auto& loop : loops_) {
+        loop->Stop();
     }
-    transfers_.clear();
+    for (auto& t : threads_) {
+        t.join();
+    }
+    threads_.clear();
+    loops_.clear();
 }
 
-void TftpServer::OnRequests(Transfer::Clock::time_point now) {
+namespace {
+std::uint64_t ClientKey(const sockaddr_in& client) {
+    return static_cast<std::uint64_t>(client.sin_addr.s_addr) << 16 | client.sin_port;
+}
+} // namespace
+
+bool TftpServer::ClaimClient(const sockaddr_in& client, std::string& busy) {
+    const std::lock_guard<std::mutex> lock(activeLock_);
+    if (active_.count(ClientKey(client)) != 0) {
+        return false; // the client repeated its request; the running transfer answers it
+    }
+    if (active_.size() >= settings_.maxTransfers) {
+        busy = "Server busy: too many transfers, try again later";
+        return false;
+    }
+    active_.insert(ClientKey(client));
+    return true;
+}
+
+void TftpServer::ReleaseClient(const sockaddr_in& client) {
+    const std::lock_guard<std::mutex> lock(activeLock_);
+    active_.erase(ClientKey(client));
+}
+
+void TftpServer::OnRequests() {
     std::array<std::uint8_t, kRequestBuffer> buf{};
     std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
     for (int i = 0; i < kRequestsPerWake; ++i) {
@@ -162,16 +190,15 @@ void TftpServer::OnRequests(Transfer::Clock::time_point now) {
         }
         // A cut datagram counts as the longest one, so it is refused as over-long.
         const std::size_t size = (msg.msg_flags & MSG_TRUNC) ? buf.size() : static_cast<std::size_t>(n);
-        HandleRequest(std::span<const std::uint8_t>(buf.data(), size), from, local, now);
+        HandleRequest(std::span<const std::uint8_t>(buf.data(), size), from, local);
     }
 }
 
-void TftpServer::HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from, in_addr local,
-                               Transfer::Clock::time_point now) {
-    const std::string client = EndpointText(from);
+void TftpServer::HandleRequest(std::span<const std::uint8_t> datagram, const sockaddr_in& from,
+                               in_addr local) {
     RequestParse parsed = ParseRequest(datagram);
     if (parsed.kind == RequestParse::Kind::kIgnore) {
-        out_.Log("request port: " + parsed.why + " (from " + client + ")");
+        out_.Log("request port: " + parsed.why + " (from " + EndpointText(from) + ")");
         return;
     }
     if (parsed.kind == RequestParse::Kind::kRefuse) {
@@ -179,49 +206,40 @@ void TftpServer::HandleRequest(std::span<const std::uint8_t> datagram, const soc
         return;
     }
     ReadRequest& rrq = parsed.request;
-    const bool active = std::any_of(transfers_.begin(), transfers_.end(), [&from](const auto& t) {
-        return SameEndpoint(t.second->Client(), from);
-    });
-    if (active) {
-        return; // the client repeated its request; the running transfer answers it
-    }
-    if (transfers_.size() >= settings_.maxTransfers) {
-        Refuse(from, local, {ErrorCode::kNotDefined, "Server busy: too many transfers, try again later"},
-               "request for " + rrq.file);
+    const std::string what = "request for " + rrq.file;
+    std::string busy;
+    if (!ClaimClient(from, busy)) {
+        if (!busy.empty()) {
+            Refuse(from, local, {ErrorCode::kNotDefined, busy}, what);
+        }
         return;
     }
     OpenedFile opened = OpenBeneath(root_.get(), rrq.file);
-    if (opened.refusal) {
-        Refuse(from, local, *opened.refusal, "request for " + rrq.file);
-        return;
-    }
-    Negotiation negotiation = NegotiateOptions(rrq.options, rrq.mode, opened.size);
-    if (negotiation.refusal) {
-        Refuse(from, local, *negotiation.refusal, "request for " + rrq.file);
-        return;
+    std::optional<Refusal> refusal = opened.refusal;
+    Negotiation negotiation;
+    if (!refusal) {
+        negotiation = NegotiateOptions(rrq.options, rrq.mode, opened.size);
+        refusal = negotiation.refusal;
     }
     int err = 0;
-    Transfer::Setup setup{OpenUdp(local, 0, err), from, rrq.file, std::move(opened.fd), opened.size, rrq.mode,
+    UniqueFd socket;
+    if (!refusal) {
+        socket = OpenUdp(local, 0, err);
+        if (!socket.valid()) {
+            refusal = Refusal{ErrorCode::kNotDefined,
+                              std::string("Server cannot open a port: ") + std::strerror(err)};
+        }
+    }
+    if (refusal) {
+        ReleaseClient(from);
+        Refuse(from, local, *refusal, what);
+        return;
+    }
+    Transfer::Setup setup{std::move(socket),     from, rrq.file, std::move(opened.fd), opened.size, rrq.mode,
                           std::move(negotiation)};
-    if (!setup.socket.valid()) {
-        Refuse(from, local,
-               {ErrorCode::kNotDefined, std::string("Server cannot open a port: ") + std::strerror(err)},
-               "request for " + rrq.file);
-        return;
-    }
-    StartTransfer(std::move(setup), now);
-}
-
-void TftpServer::StartTransfer(Transfer::Setup setup, Transfer::Clock::time_point now) {
-    auto transfer = std::make_unique<Transfer>(std::move(setup), settings_.limits, out_);
-    const int fd = transfer->Fd();
-    if (!Watch(epoll_.get(), fd)) {
-        Refuse(transfer->Client(), {}, {ErrorCode::kNotDefined, "Server cannot watch the transfer port"},
-               "transfer");
-        return;
-    }
-    transfer->Begin(now);
-    transfers_.emplace(fd, std::move(transfer));
+    TransferLoop& loop = **std::min_element(
+        loops_.begin(), loops_.end(), [](const auto& a, const auto& b) { return a->Load() < b->Load(); });
+    loop.Add(std::make_unique<Transfer>(std::move(setup), settings_.limits, out_));
 }
 
 void TftpServer::Refuse(const sockaddr_in& to, in_addr local, const Refusal& refusal,

@@ -11,8 +11,6 @@ namespace cpe::fileserver {
 namespace {
 // An ACK or ERROR is small; a longer datagram is read cut, which is enough to judge it.
 constexpr std::size_t kReplyBuffer = 1024;
-// Datagrams handled per readiness, so one flooded port cannot starve the others.
-constexpr int kReadsPerWake = 16;
 } // namespace
 
 Transfer::Transfer(Setup setup, const TransferLimits& limits, EventOutput& out)
@@ -58,36 +56,34 @@ void Transfer::Send(Clock::time_point now) {
     deadline_ = now + interval_;
 }
 
+// One datagram per readiness: a lock-step client has one ACK in flight, so reading on until
+// EAGAIN would cost a failed call per block, and the loop reports a port that has more again.
 void Transfer::OnReadable(Clock::time_point now) {
     std::array<std::uint8_t, kReplyBuffer> buf{};
-    for (int i = 0; i < kReadsPerWake && !finished_; ++i) {
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n =
-            recvfrom(socket_.get(), buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) {
-            return; // drained (EAGAIN) or a transient error reported by the kernel
-        }
-        const std::span<const std::uint8_t> datagram(buf.data(), static_cast<std::size_t>(n));
-        if (!SameEndpoint(from, client_)) {
-            out_.Log("packet for " + clientText_ + "'s transfer from " + EndpointText(from) +
-                     " refused: unknown transfer ID");
-            SendTo(socket_.get(), BuildError(ErrorCode::kUnknownTransferId, "Unknown transfer ID"), from);
-            continue;
-        }
-        const Reply reply = ParseReply(datagram);
-        switch (reply.kind) {
-        case Reply::Kind::kAck:
-            OnAck(reply.block, now);
-            break;
-        case Reply::Kind::kError:
-            Fail(static_cast<ErrorCode>(reply.errorCode), "client ended the transfer: " + reply.message,
-                 false);
-            break;
-        case Reply::Kind::kMalformed:
-            Fail(ErrorCode::kIllegalOperation, "Illegal TFTP operation: " + reply.message, true);
-            break;
-        }
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n =
+        recvfrom(socket_.get(), buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0 || finished_) {
+        return; // nothing there (EAGAIN) or a transient error reported by the kernel
+    }
+    if (!SameEndpoint(from, client_)) {
+        out_.Log("packet for " + clientText_ + "'s transfer from " + EndpointText(from) +
+                 " refused: unknown transfer ID");
+        SendTo(socket_.get(), BuildError(ErrorCode::kUnknownTransferId, "Unknown transfer ID"), from);
+        return;
+    }
+    const Reply reply = ParseReply(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)));
+    switch (reply.kind) {
+    case Reply::Kind::kAck:
+        OnAck(reply.block, now);
+        break;
+    case Reply::Kind::kError:
+        Fail(static_cast<ErrorCode>(reply.errorCode), "client ended the transfer: " + reply.message, false);
+        break;
+    case Reply::Kind::kMalformed:
+        Fail(ErrorCode::kIllegalOperation, "Illegal TFTP operation: " + reply.message, true);
+        break;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <signal.h>
 #include <sstream>
@@ -93,19 +94,30 @@ std::uint64_t Fetch(std::uint16_t port, const std::string& file) {
     return 0;
 }
 
-long RssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
+// The text of a /proc file; empty when the process is gone (it may end while we read).
+std::string ProcText(pid_t pid, const char* name) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) {
+        return {};
     }
-    return 0;
+    char buf[4096];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    return std::string(buf, n);
 }
 
-// Resident memory of a process and all its children (in.tftpd forks one per transfer).
-long TreeRssKb(pid_t root) {
+long RssKb(pid_t pid) {
+    const std::string status = ProcText(pid, "status");
+    const auto at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+double CpuSeconds(pid_t pid);
+
+// Resident memory of a process and all its children (in.tftpd forks one per transfer); records
+// the CPU time of each child last seen in `childCpu`, as the children are not waited for.
+long TreeRssKb(pid_t root, std::map<pid_t, double>* childCpu = nullptr) {
     long total = RssKb(root);
     DIR* d = opendir("/proc");
     while (dirent* e = d ? readdir(d) : nullptr) {
@@ -113,14 +125,16 @@ long TreeRssKb(pid_t root) {
         if (pid <= 0) {
             continue;
         }
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = ProcText(pid, "stat");
         const auto close = stat.rfind(')');
         int ppid = 0;
         char state = 0;
         if (close != std::string::npos &&
             std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == root) {
             total += RssKb(pid);
+            if (childCpu != nullptr) {
+                (*childCpu)[pid] = CpuSeconds(pid);
+            }
         }
     }
     if (d) {
@@ -129,8 +143,28 @@ long TreeRssKb(pid_t root) {
     return total;
 }
 
+// CPU seconds of a process, its threads and its children that ended and were waited for.
+double CpuSeconds(pid_t pid) {
+    const std::string stat = ProcText(pid, "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    // Fields after the name: state(3) ... utime(14) stime(15) cutime(16) cstime(17).
+    std::istringstream in(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 17 && in >> field; ++i) {
+        if (i >= 14) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct Run {
     double seconds = 0;
+    double cpu = 0;
     double mibPerSecond = 0;
     long peakRssKb = 0;
     bool ok = true;
@@ -139,13 +173,15 @@ struct Run {
 Run Measure(pid_t server, std::uint16_t port, int clients) {
     std::atomic<bool> done{false};
     long peak = TreeRssKb(server);
+    std::map<pid_t, double> childCpu;
     std::thread sampler([&] {
         while (!done) {
-            peak = std::max(peak, TreeRssKb(server));
+            peak = std::max(peak, TreeRssKb(server, &childCpu));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     std::vector<std::uint64_t> got(static_cast<std::size_t>(clients));
+    const double cpuBefore = CpuSeconds(server);
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i) {
@@ -158,6 +194,10 @@ Run Measure(pid_t server, std::uint16_t port, int clients) {
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     done = true;
     sampler.join();
+    r.cpu = CpuSeconds(server) - cpuBefore;
+    for (const auto& [pid, cpu] : childCpu) {
+        r.cpu += cpu;
+    }
     for (auto b : got) {
         r.ok = r.ok && b == kFileBytes;
     }
@@ -169,9 +209,11 @@ Run Measure(pid_t server, std::uint16_t port, int clients) {
 pid_t StartPeer(const std::string& tftpd, const std::filesystem::path& dir) {
     const pid_t pid = fork();
     if (pid == 0) {
-        const std::string addr = "127.0.0.1:" + std::to_string(kPeerPort);
-        // Foreground (-L), chrooted to the folder (-s), staying the namespace's root user.
-        execl(tftpd.c_str(), tftpd.c_str(), "-L", "-a", addr.c_str(), "-u", "root", "-s", dir.c_str(),
+        // Foreground (-L), IPv4 (-4), chrooted to the folder (-s), staying the namespace's root user.
+        // Its name lookup finds no address for "127.0.0.1" in a namespace with only loopback up, so it
+        // listens on every address of the namespace, which is loopback alone.
+        const std::string addr = ":" + std::to_string(kPeerPort);
+        execl(tftpd.c_str(), tftpd.c_str(), "-L", "-4", "-a", addr.c_str(), "-u", "root", "-s", dir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -233,30 +275,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "in.tftpd did not serve the file\n");
     }
 
-    std::printf("%-15s %7s %12s %12s %14s\n", "server", "clients", "MiB/s", "seconds", "peak RSS MiB");
+    std::printf("%-15s %7s %9s %9s %14s %13s\n", "server", "clients", "MiB/s", "seconds", "CPU s/80 MiB",
+                "peak RSS MiB");
     for (int clients : {1, 10}) {
-        std::vector<double> oursRate, peerRate, oursSec, peerSec;
+        std::vector<double> oursRate, peerRate, oursSec, peerSec, oursCpu, peerCpu;
         long oursRss = 0, peerRss = 0;
         bool ok = true;
         for (int r = 0; r < rounds; ++r) {
             const Run a = Measure(ours.Pid(), kOurPort, clients);
             oursRate.push_back(a.mibPerSecond);
             oursSec.push_back(a.seconds);
+            oursCpu.push_back(a.cpu * 10 / clients);
             oursRss = std::max(oursRss, a.peakRssKb);
             ok = ok && a.ok;
             if (havePeer) {
                 const Run b = Measure(peer, kPeerPort, clients);
                 peerRate.push_back(b.mibPerSecond);
                 peerSec.push_back(b.seconds);
+                peerCpu.push_back(b.cpu * 10 / clients);
                 peerRss = std::max(peerRss, b.peakRssKb);
                 ok = ok && b.ok;
             }
         }
-        std::printf("%-15s %7d %12.1f %12.3f %14.1f\n", "cpe-fileserver", clients, Median(oursRate),
-                    Median(oursSec), oursRss / 1024.0);
+        std::printf("%-15s %7d %9.1f %9.3f %14.2f %13.1f\n", "cpe-fileserver", clients, Median(oursRate),
+                    Median(oursSec), Median(oursCpu), oursRss / 1024.0);
         if (havePeer) {
-            std::printf("%-15s %7d %12.1f %12.3f %14.1f\n", "in.tftpd", clients, Median(peerRate),
-                        Median(peerSec), peerRss / 1024.0);
+            std::printf("%-15s %7d %9.1f %9.3f %14.2f %13.1f\n", "in.tftpd", clients, Median(peerRate),
+                        Median(peerSec), Median(peerCpu), peerRss / 1024.0);
         }
         if (!ok) {
             std::printf("  (some downloads were incomplete)\n");

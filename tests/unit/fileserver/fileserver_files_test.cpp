@@ -151,15 +151,20 @@ TEST(BlockSourceTest, NetasciiPairsStraddleBlocks) {
 }
 
 TEST(BlockSourceTest, AFileThatShrinksEndsTheTransfer) {
+    constexpr std::size_t kSize = 200 * 1024; // several read chunks
     TempDir dir;
-    dir.Write("f", "0123456789");
+    dir.Write("f", std::string(kSize, 'x'));
     UniqueFd fd(open((dir.path() / "f").c_str(), O_RDONLY | O_CLOEXEC));
-    BlockSource source(fd.get(), 10, TransferMode::kOctet);
-    std::uint8_t buf[4];
+    BlockSource source(fd.get(), kSize, TransferMode::kOctet);
+    std::vector<std::uint8_t> buf(4096);
     std::string why;
-    ASSERT_TRUE(source.Next(buf, 4, why));
-    ASSERT_EQ(truncate((dir.path() / "f").c_str(), 6), 0);
-    EXPECT_FALSE(source.Next(buf, 4, why)) << "bytes 4 to 7 were announced, only 4 and 5 remain";
+    ASSERT_TRUE(source.Next(buf.data(), buf.size(), why));
+    ASSERT_EQ(truncate((dir.path() / "f").c_str(), 10), 0);
+    bool failed = false;
+    for (std::size_t i = 1; i < kSize / buf.size() && !failed; ++i) {
+        failed = !source.Next(buf.data(), buf.size(), why);
+    }
+    EXPECT_TRUE(failed) << "the announced size can no longer be sent";
     EXPECT_NE(why.find("shrank"), std::string::npos) << why;
 }
 
