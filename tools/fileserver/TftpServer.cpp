@@ -22,6 +22,7 @@ namespace {
 constexpr int kMaxEvents = 64;
 constexpr int kRequestsPerWake = 32;
 constexpr int kOutputRetryMs = 50;
+constexpr int kIdleWaitMs = 1000;
 // Large enough to see that a request is longer than a request may be.
 constexpr std::size_t kRequestBuffer = 2 * kMaxRequestBytes;
 constexpr std::uint16_t kPrivilegedPortLimit = 1024;
@@ -91,8 +92,16 @@ void TftpServer::Run() {
     std::array<epoll_event, kMaxEvents> events{};
     bool stop = false;
     while (!stop) {
+        // Lines the loops could not write to a full pipe wait here; while transfers run the
+        // pipe is retried often, so their last lines reach the reader soon after it reads again.
         const bool pending = out_.Flush();
-        const int n = epoll_wait(epoll_.get(), events.data(), kMaxEvents, pending ? kOutputRetryMs : -1);
+        bool busy = pending;
+        {
+            const std::lock_guard<std::mutex> lock(activeLock_);
+            busy = busy || !active_.empty();
+        }
+        const int n =
+            epoll_wait(epoll_.get(), events.data(), kMaxEvents, busy ? kOutputRetryMs : kIdleWaitMs);
         for (int i = 0; i < n; ++i) {
             const int fd = events[static_cast<std::size_t>(i)].data.fd;
             if (fd == listen_.get()) {
