@@ -3,6 +3,7 @@
 // as a client that shares no code with ours.
 #include "FileServerFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -115,13 +116,12 @@ TEST_F(FileServerTest, TenConcurrentTransfersAllComplete) {
         ASSERT_TRUE(dl.ok) << dl.why << dl.errorMessage;
         EXPECT_EQ(dl.data, content);
     }
-    int done = 0;
-    for (int i = 0; i < kClients; ++i) {
-        ASSERT_TRUE(WaitForEvent([&done, i](const nlohmann::json& e) {
-            return e["event"] == "done" && ++done > i;
-        })) << "done events: "
-            << done;
-    }
+    const auto doneLines = [this] {
+        return std::count_if(events_.begin(), events_.end(),
+                             [](const nlohmann::json& e) { return e["event"] == "done"; });
+    };
+    EXPECT_TRUE(WaitForEvent([&](const nlohmann::json&) { return doneLines() >= kClients; }))
+        << "done lines: " << doneLines();
 }
 
 TEST_F(FileServerTest, AStalledClientNeitherDelaysOthersNorLivesForever) {
