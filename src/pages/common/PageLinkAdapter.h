@@ -37,6 +37,8 @@ public:
     bool GetApInfo(const std::string& mac, ap_info_stu& record) override;
     bool IsApBridged(const std::string& mac) override;
     int GetApStatus(const std::string& mac) override;
+    bool ResetApUpgradeFail(const std::string& mac) override;
+    bool IsApWaitingUpgrade(const std::string& mac) override;
 
 private:
     CSqlManagement& store_;

@@ -17,10 +17,8 @@ const char* PageTitle(int pageId) {
     switch (pageId) {
     case kPageManagement:
         return CPE_TR("Device management");
-    case kPageBridge:
-        return CPE_TR("Device bridge");
     default:
-        return CPE_TR("Device upgrade");
+        return CPE_TR("Device bridge");
     }
 }
 

@@ -17,15 +17,11 @@ enum SortKey : int {
     kByChannel = 6,
     kBySecureMode = 7,
     kByPower = 8,
-    kByVersion = 9,
     kByStatus = 13,
 };
 
-std::vector<ListColumn> DeviceColumns(bool tick, int nameWidth, int modeWidth) {
+std::vector<ListColumn> DeviceColumns(int nameWidth, int modeWidth) {
     std::vector<ListColumn> columns;
-    if (tick) {
-        columns.push_back(SpecialColumn("", 30, CellKind::Check));
-    }
     columns.insert(columns.end(),
                    {
                        SpecialColumn(CPE_TR("Serial"), 60, CellKind::Serial),
@@ -50,22 +46,12 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
     static const std::vector<ListColumn> management =
-        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
-                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+        With(DeviceColumns(100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
+                                      SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
     static const std::vector<ListColumn> bridge =
-        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
-                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
-    static const std::vector<ListColumn> upgrade = With(
-        DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
-                                        TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
-    switch (pageId) {
-    case kPageManagement:
-        return management;
-    case kPageBridge:
-        return bridge;
-    default:
-        return upgrade;
-    }
+        With(DeviceColumns(100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
+                                      SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    return pageId == kPageManagement ? management : bridge;
 }
 
 } // namespace cpe

@@ -6,6 +6,7 @@
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
 #include "pages/maintenance/CSystemToolDlg.h"
+#include "pages/maintenance/CUpgradeDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -51,9 +52,10 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
     EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
     EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
+    EXPECT_NE(qobject_cast<CUpgradeDlg*>(container.page(kPageUpgrade)), nullptr);
     EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
     EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
-    for (int id : {kPageManagement, kPageBridge, kPageUpgrade}) {
+    for (int id : {kPageManagement, kPageBridge}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -73,7 +75,6 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
     } cases[] = {
         {kPageManagement, 11, "Operate", true},
         {kPageBridge, 11, "Operate", false},
-        {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     for (const Case& c : cases) {
