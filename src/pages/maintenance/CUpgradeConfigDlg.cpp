@@ -16,6 +16,9 @@ namespace cpe {
 namespace {
 
 enum DeviceColumn { kIpColumn, kMacColumn, kStatusColumn, kTransferColumn, kDeviceColumns };
+constexpr int kDeviceColumnWidths[kDeviceColumns] = {110, 140, 130, 96};
+constexpr int kWidth = 540;
+constexpr int kInner = kWidth - 40;
 
 // The file dialog's filter in its "text|patterns|...||" form, as Qt's "text (patterns);;..." list.
 QString QtFilter(const QString& pairs) {
@@ -48,7 +51,7 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const ShellLook& look, const PageServices& 
     : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), services_(services) {
     setObjectName("CUpgradeConfigDlg");
     setModal(true);
-    resize(470, 400);
+    resize(kWidth, 400);
     timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
     form_ = std::make_unique<CUpgradeConfigForm>(std::move(selection), *services.link, status, messages,
                                                  *timers_, server);
@@ -69,34 +72,37 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const ShellLook& look, const PageServices& 
     path_ = new QLineEdit(this);
     path_->setObjectName("edit1009");
     path_->setReadOnly(true);
-    path_->setGeometry(116, 88, 236, 26);
-    scan_ = MakeDialogButton(look, CPE_TR("Scan"), QRect(360, 88, 90, 26), this);
+    path_->setGeometry(116, 88, kInner - 196, 26);
+    scan_ = MakeDialogButton(look, CPE_TR("Scan"), QRect(kWidth - 110, 88, 90, 26), this);
     connect(scan_, &QAbstractButton::clicked, this, &CUpgradeConfigDlg::OnScan);
 
     phase_ = new QLabel(this);
     phase_->setObjectName("label1026");
-    phase_->setGeometry(20, 126, 430, 22);
+    phase_->setGeometry(20, 126, kInner, 22);
     progress_ = new QProgressBar(this);
     progress_->setObjectName("progress1091");
-    progress_->setGeometry(20, 150, 430, 16);
+    progress_->setGeometry(20, 150, kInner, 16);
     progress_->setTextVisible(false);
 
     devices_ = new QTableWidget(static_cast<int>(form_->devices().size()), kDeviceColumns, this);
     devices_->setObjectName("devices");
-    devices_->setGeometry(20, 176, 430, 164);
+    devices_->setGeometry(20, 176, kInner, 164);
     devices_->setHorizontalHeaderLabels({Qs(TranslateText("IP")), Qs(TranslateText("MAC")),
                                          Qs(TranslateText("Status")), Qs(TranslateText(CPE_TR("Transfer")))});
     devices_->verticalHeader()->hide();
     devices_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     devices_->setSelectionMode(QAbstractItemView::NoSelection);
-    devices_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int column = 0; column < kDeviceColumns; ++column) {
+        devices_->setColumnWidth(column, kDeviceColumnWidths[column]);
+    }
+    devices_->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < devices_->rowCount(); ++row) {
         for (int column = 0; column < kDeviceColumns; ++column) {
             devices_->setItem(row, column, new QTableWidgetItem);
         }
     }
 
-    upgrade_ = MakeDialogButton(look, CPE_TR("Upgrade"), QRect(190, 352, 90, 30), this);
+    upgrade_ = MakeDialogButton(look, CPE_TR("Upgrade"), QRect((kWidth - 90) / 2, 352, 90, 30), this);
     connect(upgrade_, &QAbstractButton::clicked, this, &CUpgradeConfigDlg::OnUpgrade);
     TranslateWindow(this);
     SyncView();

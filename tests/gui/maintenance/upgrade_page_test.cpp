@@ -53,7 +53,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         for (int i = 1; i <= 12; ++i) {
-            store.rows.push_back(Device(i, i == 2 ? 7 : 5));
+            ap_info_stu r = Device(i, i == 2 ? 7 : 5);
+            r.set_version("V2.1." + std::to_string(i));
+            store.rows.push_back(r);
         }
         QDir(dir.path()).mkpath("service");
         QDir(dir.path()).mkpath("firmware");
@@ -221,7 +223,11 @@ TEST_F(UpgradePageTest, ScreenshotsOfTheUpgradePageAndDialog) {
             QTest::qWait(10);
             EXPECT_TRUE(w.grab().save(shots + "/" + name + suffix + ".png")) << name;
         };
-        auto page = Page(Server("echo ready\nexec sleep 600"), lcid);
+        // The server's own account of one transfer shows beside the device's status.
+        auto page =
+            Page(Server("echo ready\necho '{\"event\":\"progress\",\"client\":\"10.0.0.2:2049\",\"file\":"
+                        "\"fw.bin\",\"sent\":2048,\"size\":4096}'\nexec sleep 600"),
+                 lcid);
         for (int row : {0, 1, 2, 3}) {
             Tick(*page, row);
         }
@@ -244,7 +250,10 @@ TEST_F(UpgradePageTest, ScreenshotsOfTheUpgradePageAndDialog) {
             for (int i = 0; i < 40; ++i) {
                 dialog.OnTimer(Form::kTransferTimer);
             }
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return page->fileServer()->Transfer("10.0.0.2").has_value(); }, 5000));
             dialog.OnTimer(Form::kStatusTimer);
+            EXPECT_EQ(dialog.devices()->item(0, 3)->text(), "50%");
             page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
             save(dialog, "upgrade_dialog_transfer");
             save(*page, "upgrade_page_upgrading");
