@@ -52,7 +52,8 @@ CSqlManagement::CSqlManagement(const std::filesystem::path& folder, Notifier not
     bool opened = false;
     {
         Operation op(*this);
-        opened = OpenConnection();
+        // Without its search index the store cannot answer searches: treat it as not opened.
+        opened = OpenConnection() && index_.Attach(db_);
         if (!opened) {
             LOG_ERROR("%s", db_.LastError().c_str());
             db_.Close();
@@ -138,6 +139,8 @@ bool CSqlManagement::ExecuteSql(std::string_view sql) {
             return true;
         }
         LOG_ERROR("%s", db_.LastError().c_str());
+        // A statement over several rows may have failed after some of them reached the index.
+        index_.MarkStale();
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "link/ap_info.h"
 #include "store/config_otherwl_basic.h"
+#include "store/search_index.h"
 #include "store/sqlite_db.h"
 #include "store/vocabulary.h" // status codes
 
@@ -89,6 +90,7 @@ private:
 
     std::filesystem::path path_;
     std::mutex lock_;
+    SearchIndex index_; // outlives the connection whose triggers call it
     SqliteDb db_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
     std::vector<SqliteStatement*> used_;
@@ -103,6 +105,8 @@ private:
                           ListPage& page);
     bool ReadPageOfMatches(const std::string& column, const std::string& pattern, bool ascending,
                            int pageSize, std::int64_t first, ListPage& page);
+    bool ReadMatchIds(const std::string& column, const SearchIndex::Matches& matches, bool ascending,
+                      int pageSize, std::int64_t first, std::vector<std::int64_t>& ids);
     bool SaveOtherApEntry(int packetCount, int packetId, int icount, const std::uint8_t* entry);
 };
 

@@ -127,14 +127,22 @@ bool SqliteDb::Execute(std::string_view sql) {
     return true;
 }
 
-bool SqliteDb::CreateFunction(const char* name, int args, ScalarFunction function) {
-    int rc = db_ ? sqlite3_create_function_v2(db_, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              function, nullptr, nullptr, nullptr)
+bool SqliteDb::CreateFunction(const char* name, int args, ScalarFunction function, void* userData,
+                              bool deterministic) {
+    int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    int rc = db_ ? sqlite3_create_function_v2(db_, name, args, flags, userData, function, nullptr, nullptr,
+                                              nullptr)
                  : SQLITE_MISUSE;
     if (rc != SQLITE_OK) {
         error_ = std::string("cannot create function ") + name + ": " + sqlite3_errstr(rc);
     }
     return rc == SQLITE_OK;
+}
+
+void SqliteDb::SetRollbackHook(void (*hook)(void*), void* userData) {
+    if (db_) {
+        sqlite3_rollback_hook(db_, hook, userData);
+    }
 }
 
 int SqliteDb::Changes() const {
