@@ -113,7 +113,7 @@ bool CSqlManagement::CreateDatabase() {
     }
     // A failing statement does not stop the ones after it.
     for (const std::string& sql : store_schema::SchemaStatements()) {
-        ExecuteSql(sql);
+        ExecuteWithAttempts(sql);
     }
     Operation op(*this);
     db_.Close();
@@ -130,6 +130,15 @@ bool CSqlManagement::IsOpen() {
 }
 
 bool CSqlManagement::ExecuteSql(std::string_view sql) {
+    bool ok = ExecuteWithAttempts(sql);
+    // Any statement may have rewritten only addresses and up-times, which no trigger reports, or
+    // failed half-way through several rows: the search index reloads before its next use.
+    Operation op(*this);
+    index_.MarkStale();
+    return ok;
+}
+
+bool CSqlManagement::ExecuteWithAttempts(std::string_view sql) {
     for (int attempt = 0; attempt < kExecuteAttempts; ++attempt) {
         Operation op(*this);
         if (!db_.IsOpen()) {
@@ -139,8 +148,6 @@ bool CSqlManagement::ExecuteSql(std::string_view sql) {
             return true;
         }
         LOG_ERROR("%s", db_.LastError().c_str());
-        // A statement over several rows may have failed after some of them reached the index.
-        index_.MarkStale();
     }
     return false;
 }

@@ -96,6 +96,7 @@ private:
     std::vector<SqliteStatement*> used_;
 
     bool CreateDatabase();
+    bool ExecuteWithAttempts(std::string_view sql);
     bool OpenConnection(); // with the lock held
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.

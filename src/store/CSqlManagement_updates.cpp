@@ -45,13 +45,23 @@ bool CSqlManagement::UpdateApUpTime(std::string_view mac, std::string_view ip, s
     if (!db_.IsOpen()) {
         return false;
     }
-    SqliteStatement* s =
-        Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2,ip=?3,ip_num=?4 WHERE mac=?5");
-    if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, ipText) ||
-        !s->BindDouble(4, ipNum) || !s->BindText(5, mac)) {
+    // Nearly every heartbeat comes from the address already stored: then the address index is
+    // left as it is and only the row is rewritten.
+    SqliteStatement* s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2 WHERE mac=?3 AND ip=?4");
+    if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, mac) ||
+        !s->BindText(4, ipText) || s->Next() != SqliteStatement::Step::Done) {
         return false;
     }
-    return s->Next() == SqliteStatement::Step::Done && db_.Changes() > 0;
+    if (db_.Changes() == 0) {
+        s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2,ip=?3,ip_num=?4 WHERE mac=?5");
+        if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, ipText) ||
+            !s->BindDouble(4, ipNum) || !s->BindText(5, mac) || s->Next() != SqliteStatement::Step::Done ||
+            db_.Changes() == 0) {
+            return false;
+        }
+    }
+    index_.PutHeartbeatTexts(ipText, upTimeText);
+    return true;
 }
 
 bool CSqlManagement::SetApStatus(std::string_view mac, int status) {
@@ -147,7 +157,7 @@ bool CSqlManagement::DeleteApInfo(std::string_view mac) {
 }
 
 bool CSqlManagement::ClearOtherApInfo() {
-    return ExecuteSql("DELETE FROM ap_other_info");
+    return ExecuteWithAttempts("DELETE FROM ap_other_info");
 }
 
 void CSqlManagement::SaveOtherApInfo(std::span<const std::uint8_t> answer) {

@@ -3,6 +3,7 @@
 #include "link/log.h"
 #include "store/store_search.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace cpe {
@@ -36,6 +37,12 @@ void RolledBack(void* index) {
     static_cast<SearchIndex*>(index)->MarkStale();
 }
 
+void RowChanged(void* index, int, const char* database, const char* table, long long id) {
+    if (std::strcmp(database, "main") == 0 && std::strcmp(table, "ap_info") == 0) {
+        static_cast<SearchIndex*>(index)->NoteChangedRow(id);
+    }
+}
+
 // "<prefix>.ap_status,<prefix>.ap_name,..." for the put call.
 std::string PutArguments(const char* prefix) {
     std::string args = std::string(prefix) + ".ID," + prefix + ".ap_status";
@@ -48,8 +55,8 @@ std::string PutArguments(const char* prefix) {
 std::vector<std::string> TriggerStatements() {
     std::string put = std::string("SELECT ") + kPutFunction + "(" + PutArguments("NEW") + ");";
     std::string watched = "ID,ap_status";
-    for (const char* column : store_search::kSearchedColumns) {
-        watched += std::string(",") + column;
+    for (int i = 0; i < store_search::kColumns - store_search::kHeartbeatColumns; ++i) {
+        watched += std::string(",") + store_search::kSearchedColumns[static_cast<std::size_t>(i)];
     }
     // Temporary: they live with this connection and its functions, and the file keeps its schema.
     return {
@@ -79,6 +86,8 @@ bool SearchIndex::Attach(SqliteDb& db) {
         return false;
     }
     db.SetRollbackHook(RolledBack, this);
+    if (!getenv("NOHOOK"))
+        db.SetUpdateHook(RowChanged, this);
     return Reload(db);
 }
 
@@ -104,10 +113,32 @@ void SearchIndex::Put(std::int64_t id, bool online, sqlite3_value** texts) {
     entry.id = id;
     entry.online = online;
     entry.joined.clear();
+    entry.nulls = 0;
     for (int i = 0; i < store_search::kColumns; ++i) {
-        store_search::AppendJoinedValue(entry.joined, texts[i]);
+        if (i == store_search::kColumns - store_search::kHeartbeatColumns) {
+            entry.heartbeatAt = entry.joined.size();
+        }
+        if (!store_search::AppendJoinedValue(entry.joined, texts[i])) {
+            entry.nulls = static_cast<store_search::NullTexts>(entry.nulls | 1u << i);
+        }
     }
     store_search::FinishJoined(entry.joined);
+}
+
+void SearchIndex::PutHeartbeatTexts(std::string_view ip, std::string_view upTimeText) {
+        return;
+    auto slot = slots_.find(lastChanged_);
+    if (slot == slots_.end()) {
+        return;
+    }
+    Entry& entry = entries_[slot->second];
+    entry.joined.resize(entry.heartbeatAt);
+    store_search::AppendJoined(entry.joined, ip);
+    store_search::AppendJoined(entry.joined, upTimeText);
+    store_search::FinishJoined(entry.joined);
+    constexpr unsigned kHeartbeatBits = ((1u << store_search::kHeartbeatColumns) - 1)
+                                        << (store_search::kColumns - store_search::kHeartbeatColumns);
+    entry.nulls = static_cast<store_search::NullTexts>(entry.nulls & ~kHeartbeatBits);
 }
 
 void SearchIndex::Remove(std::int64_t id) {
@@ -132,7 +163,7 @@ bool SearchIndex::Find(SqliteDb& db, std::string_view pattern, Matches& matches)
     store_search::Pattern like(pattern);
     matches = Matches{};
     for (Entry& entry : entries_) {
-        entry.hit = like.MatchesAny(entry.joined);
+        entry.hit = like.MatchesAny(entry.joined, entry.nulls);
         if (entry.hit) {
             matches.ids.push_back(entry.id);
             matches.online += entry.online ? 1 : 0;

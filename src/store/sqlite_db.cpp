@@ -1,6 +1,7 @@
 #include "store/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <type_traits>
 
 namespace cpe {
 
@@ -142,6 +143,13 @@ bool SqliteDb::CreateFunction(const char* name, int args, ScalarFunction functio
 void SqliteDb::SetRollbackHook(void (*hook)(void*), void* userData) {
     if (db_) {
         sqlite3_rollback_hook(db_, hook, userData);
+    }
+}
+
+void SqliteDb::SetUpdateHook(void (*hook)(void*, int, const char*, const char*, long long), void* userData) {
+    static_assert(std::is_same_v<sqlite3_int64, long long>);
+    if (db_) {
+        sqlite3_update_hook(db_, hook, userData);
     }
 }
 

@@ -69,6 +69,9 @@ public:
                         bool deterministic = true);
     // Called whenever a transaction (explicit or a failed statement's own) is rolled back.
     void SetRollbackHook(void (*hook)(void*), void* userData);
+    // Called for every row inserted, updated or deleted (operation, database, table, rowid).
+    // The rowid is SQLite's own 64-bit type, long long.
+    void SetUpdateHook(void (*hook)(void*, int, const char*, const char*, long long), void* userData);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
     const std::string& LastError() const { return error_; }

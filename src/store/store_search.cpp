@@ -60,11 +60,14 @@ void Search(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Pattern pattern(std::string_view(reinterpret_cast<const char*>(raw),
                                      static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
     std::string joined;
+    NullTexts nulls = 0;
     for (int i = 1; i < argc; ++i) {
-        AppendJoinedValue(joined, argv[i]);
+        if (!AppendJoinedValue(joined, argv[i])) {
+            nulls = static_cast<NullTexts>(nulls | 1u << (i - 1));
+        }
     }
     FinishJoined(joined);
-    sqlite3_result_int(context, pattern.MatchesAny(joined) ? 1 : 0);
+    sqlite3_result_int(context, pattern.MatchesAny(joined, nulls) ? 1 : 0);
 }
 
 } // namespace
@@ -79,6 +82,7 @@ void AppendJoined(std::string& joined, std::string_view text) {
 bool AppendJoinedValue(std::string& joined, sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
+        AppendJoined(joined, {});
         return false;
     case SQLITE_INTEGER: {
         char digits[24];
@@ -90,6 +94,7 @@ bool AppendJoinedValue(std::string& joined, sqlite3_value* value) {
         // Real numbers in the form LIKE compares them in.
         const unsigned char* p = sqlite3_value_text(value);
         if (p == nullptr) {
+            AppendJoined(joined, {});
             return false;
         }
         AppendJoined(joined, std::string_view(reinterpret_cast<const char*>(p),
@@ -119,7 +124,7 @@ Pattern::Pattern(std::string_view like) : like_(like.substr(0, like.find('\0')))
     plain_ = true;
 }
 
-bool Pattern::MatchesAny(std::string_view joined) const {
+bool Pattern::MatchesAny(std::string_view joined, NullTexts nulls) const {
     if (joined.size() < kJoinedPadding) {
         return false;
     }
@@ -128,8 +133,10 @@ bool Pattern::MatchesAny(std::string_view joined) const {
         return FindNeedle(joined.data(), size, needle_);
     }
     // Each text ends with its own NUL, so sqlite3_strlike reads one text at a time.
-    for (std::size_t at = 0; at < size; at = joined.find('\0', at) + 1) {
-        if (sqlite3_strlike(like_.c_str(), joined.data() + at, 0) == 0) {
+    unsigned text = 0;
+    for (std::size_t at = 0; at < size; at = joined.find('\0', at) + 1, ++text) {
+        bool isNull = text < 16 && (nulls >> text & 1u) != 0;
+        if (!isNull && sqlite3_strlike(like_.c_str(), joined.data() + at, 0) == 0) {
             return true;
         }
     }
