@@ -86,8 +86,7 @@ bool SearchIndex::Attach(SqliteDb& db) {
         return false;
     }
     db.SetRollbackHook(RolledBack, this);
-    if (!getenv("NOHOOK"))
-        db.SetUpdateHook(RowChanged, this);
+    db.SetUpdateHook(RowChanged, this);
     return Reload(db);
 }
 
