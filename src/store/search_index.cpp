@@ -125,7 +125,6 @@ void SearchIndex::Put(std::int64_t id, bool online, sqlite3_value** texts) {
 }
 
 void SearchIndex::PutHeartbeatTexts(std::string_view ip, std::string_view upTimeText) {
-        return;
     auto slot = slots_.find(lastChanged_);
     if (slot == slots_.end()) {
         return;
