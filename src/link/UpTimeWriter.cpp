@@ -25,19 +25,31 @@ void UpTimeWriter::Stop() {
 }
 
 void UpTimeWriter::Post(const std::string& mac, const std::string& ip, std::uint32_t upTime) {
+    Update update{mac, ip, upTime};
+    PostAll(std::span<const Update>(&update, 1));
+}
+
+void UpTimeWriter::PostAll(std::span<const Update> updates) {
+    if (updates.empty()) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (running_) {
-            auto [it, added] = pending_.try_emplace(mac);
-            it->second = {ip, upTime};
-            if (added) {
-                order_.push_back(mac);
+            for (const Update& u : updates) {
+                auto [it, added] = pending_.try_emplace(u.mac);
+                it->second = {u.ip, u.upTime};
+                if (added) {
+                    order_.push_back(u.mac);
+                }
             }
             cv_.notify_one();
             return;
         }
     }
-    store_.UpdateApUpTime(mac, ip, upTime);
+    for (const Update& u : updates) {
+        store_.UpdateApUpTime(u.mac, u.ip, u.upTime);
+    }
 }
 
 void UpTimeWriter::Run() {
