@@ -55,6 +55,7 @@ void UpTimeWriter::PostAll(std::span<const Update> updates) {
 void UpTimeWriter::Run() {
     std::unordered_map<std::string, Pending> batch;
     std::vector<std::string> order;
+    std::vector<DeviceUpTime> writes;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -67,10 +68,12 @@ void UpTimeWriter::Run() {
             pending_.clear();
             order_.clear();
         }
+        writes.clear();
         for (const auto& mac : order) {
             const Pending& p = batch[mac];
-            store_.UpdateApUpTime(mac, p.ip, p.upTime);
+            writes.push_back({mac, p.ip, p.upTime});
         }
+        store_.UpdateApUpTimes(writes);
         batch.clear();
         order.clear();
     }

@@ -47,6 +47,13 @@ public:
     // Record updates. MAC and address arguments are the console's own texts.
     bool SaveApInfo(const ap_info_stu& record);
     bool UpdateApUpTime(std::string_view mac, std::string_view ip, std::uint32_t upTime);
+    struct UpTime {
+        std::string_view mac;
+        std::string_view ip;
+        std::uint32_t upTime = 0;
+    };
+    // Heartbeats of a whole batch in one transaction: their rows are written out once.
+    void UpdateApUpTimes(std::span<const UpTime> updates);
     bool SetApStatus(std::string_view mac, int status);
     bool MarkApUpgrading(std::string_view mac);    // 6 -> 7 only
     bool ResetApUpgradeFail(std::string_view mac); // 9 -> 1 only
@@ -97,6 +104,9 @@ private:
 
     bool CreateDatabase();
     bool ExecuteWithAttempts(std::string_view sql);
+    // With the lock held and the connection open.
+    bool WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
+                     const std::string& upTimeText);
     bool OpenConnection(); // with the lock held
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.

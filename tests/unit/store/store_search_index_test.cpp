@@ -158,6 +158,15 @@ TEST_F(StoreSearchIndexTest, IndexFollowsEveryWrite) {
     EXPECT_FALSE(store.UpdateApUpTime("02:00:00:00:ff:ff", "10.9.0.2", 5)) << "unknown device";
     expectAll("heartbeats, same and new address");
 
+    std::string mac12 = DeviceMac(12), mac13 = DeviceMac(13);
+    std::vector<CSqlManagement::UpTime> batch = {
+        {mac12, "192.168.0.13", 123456}, {mac13, "10.9.0.3", 654321}, {"02:00:00:00:ff:fe", "10.9.0.4", 1}};
+    store.UpdateApUpTimes(batch);
+    EXPECT_EQ(test::QueryStore(store, "SELECT ip, up_time FROM ap_info WHERE mac IN ('" + mac12 + "','" +
+                                          mac13 + "') ORDER BY mac"),
+              (std::vector<std::string>{"192.168.0.13|123456", "10.9.0.3|654321"}));
+    expectAll("a batch of heartbeats");
+
     ASSERT_TRUE(store.SetApStatus(DeviceMac(9), kApOutline));
     ASSERT_TRUE(store.SetApStatus(DeviceMac(10), kApUpgradeWait));
     ASSERT_TRUE(store.MarkApUpgrading(DeviceMac(10)));
