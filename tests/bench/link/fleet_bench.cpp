@@ -180,8 +180,19 @@ BENCHMARK(BM_Heartbeats)->Arg(15)->Arg(60)->Iterations(1)->UseManualTime()->Unit
 // as fast as the machine allows. Each sender has its own socket and sends 256 datagrams a call.
 constexpr int kFloodBatch = 256;
 
+// CPU seconds the generator's threads used, so that the console's share can be told apart.
+std::atomic<double> g_generatorCpu{0};
+
+double ThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void Flood(std::atomic<bool>& stop, std::atomic<std::uint64_t>& sent, double perSecond, int seed,
            std::uint16_t onlyPort = 0) {
+    double cpu0 = ThreadCpuSeconds();
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     int big = 8 << 20;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
@@ -233,6 +244,9 @@ void Flood(std::atomic<bool>& stop, std::atomic<std::uint64_t>& sent, double per
         }
     }
     close(fd);
+    double used = ThreadCpuSeconds() - cpu0;
+    for (double seen = g_generatorCpu; !g_generatorCpu.compare_exchange_weak(seen, seen + used);) {
+    }
 }
 
 constexpr int kFloodSenders = 3;
@@ -297,6 +311,7 @@ void BM_Flood(benchmark::State& state) {
         double rssMax = rss0;
         auto before = run.link->counters();
         double cpu0 = CpuSeconds();
+        g_generatorCpu = 0;
         auto t0 = Clock::now();
         // The heartbeat check once a second: a device whose heartbeats drown is gone in 4 s.
         double rate = RunFlood(static_cast<double>(state.range(0)), 10s, [&] {
@@ -307,8 +322,9 @@ void BM_Flood(benchmark::State& state) {
         auto c = run.link->counters();
         state.SetIterationTime(wall);
         state.counters["junk_per_s"] = rate;
-        // The generator runs in this process too: its share is in this figure.
-        state.counters["cpu_pct_one_core_with_generator"] = 100.0 * (CpuSeconds() - cpu0) / wall;
+        // The generator runs in this process: its threads' time is taken out.
+        state.counters["console_cpu_pct_one_core"] = 100.0 * (CpuSeconds() - cpu0 - g_generatorCpu) / wall;
+        state.counters["generator_cpu_pct_one_core"] = 100.0 * g_generatorCpu / wall;
         state.counters["managed"] = static_cast<double>(run.link->managed().size());
         double queued = 0;
         double dropped = 0;
