@@ -2,20 +2,16 @@
 
 #include "cli/display_width.h"
 #include "core/CodePage.h"
-#include "store/vocabulary.h"
+#include "store/device_text.h"
 
 #include <algorithm>
 
 namespace cpe::cli {
 namespace {
 
-std::string Utf8(const std::string& consoleText) {
-    return ConsoleCodePage().ToUtf8(consoleText);
-}
-
 // The list column of the version: the part before the first line feed.
 std::string ListVersion(const ap_info_stu& r) {
-    std::string v = Utf8(r.version());
+    std::string v = DeviceText(r, DeviceField::Version);
     return v.substr(0, v.find('\n'));
 }
 
@@ -68,26 +64,25 @@ nlohmann::ordered_json DeviceJson(const ListedDevice& device) {
     j["ip"] = r.ip();
     j["ip_mask"] = r.ip_mask();
     j["ip_gateway"] = r.ip_gateway();
-    j["ap_name"] = Utf8(r.ap_name());
+    j["ap_name"] = DeviceText(r, DeviceField::Name);
     j["ap_type"] = r.ap_type();
-    j["ap_type_str"] = GetApTypeName(r.ap_type());
+    j["ap_type_str"] = DeviceText(r, DeviceField::Type);
     j["work_mode"] = r.work_mode();
-    j["work_mode_str"] = GetWorkModeText(r.work_mode());
-    j["ssid"] = Utf8(r.ssid());
+    j["work_mode_str"] = DeviceText(r, DeviceField::WorkMode);
+    j["ssid"] = DeviceText(r, DeviceField::Ssid);
     j["channel"] = r.channel();
     j["secure_mode"] = r.secure_mode();
-    j["secure_mode_str"] = device.reported ? GetSecureModeText(r.secure_mode()) : std::string();
+    j["secure_mode_str"] = device.reported ? DeviceText(r, DeviceField::SecureMode) : std::string();
     j["tx_power"] = r.tx_power();
     j["version"] = ListVersion(r);
     j["bridge_transparent"] = r.bridge_transparent();
-    j["bridge_transparent_str"] =
-        GetBridgeTransparentText(r.ap_type(), r.work_mode(), r.bridge_transparent());
+    j["bridge_transparent_str"] = DeviceText(r, DeviceField::BridgeTransparent);
     j["tdmaEn"] = r.tdmaEn();
-    j["tdmaEn_str"] = GetTdmaEnText(r.ap_type(), r.tdmaEn());
+    j["tdmaEn_str"] = DeviceText(r, DeviceField::Tdma);
     j["up_time"] = r.up_time();
-    j["up_time_str"] = GetUpTimeText(r.up_time());
+    j["up_time_str"] = DeviceText(r, DeviceField::UpTime);
     j["ap_status"] = r.ap_status();
-    j["ap_status_str"] = device.reported ? GetApStatusText(r.ap_status()) : std::string("not reported");
+    j["ap_status_str"] = device.reported ? DeviceText(r, DeviceField::Status) : std::string("not reported");
     j["reported"] = device.reported;
     return j;
 }

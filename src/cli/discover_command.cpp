@@ -1,13 +1,8 @@
 #include "cli/discover_command.h"
 
-#include "core/CodePage.h"
-#include "core/paths.h"
-#include "core/single_instance.h"
-#include "link/AcTransmitManage.h"
+#include "engine/Engine.h"
 #include "link/log.h"
-#include "shell/lang/language.h"
-#include "shell/settings/Settings.h"
-#include "store/CSqlManagement.h"
+#include "pages/common/PageLinkAdapter.h"
 
 #include <cerrno>
 #include <chrono>
@@ -71,49 +66,40 @@ std::vector<ListedDevice> CollectDevices(CSqlManagement& store, AcTransmitManage
 } // namespace
 
 int RunDiscover(const DiscoverArgs& args, std::ostream& out, std::ostream& err) {
-    AppPaths paths = ResolveAppPaths(args.home);
-    SetCurrentAppPaths(paths);
-    SingleInstanceLock instance;
-    if (!instance.Acquire()) {
-        err << "cpe-cli: " << instance.error() << "\n";
-        return instance.error() == "another instance is running" ? kExitAnotherInstance : kExitFailure;
-    }
-    OpenLog(paths.dataDir);
-    Settings settings = Settings::Load(paths.appDir / "Setting.ini");
-    for (const auto& line : settings.ignored) {
-        LOG_ERROR("Setting.ini: %s", line.c_str());
-    }
-    if (!settings.codePage.empty()) {
-        SetConsoleCodePage(settings.codePage);
-    }
-    LoadLanguage(paths.appDir);
-    std::string storeError;
-    CSqlManagement store(paths.dataDir, [&](const std::string& message) { storeError = message; });
-    if (!store.IsOpen()) {
-        err << "cpe-cli: the device database cannot be opened in " << paths.dataDir.string() << ": "
-            << storeError << "\n";
+    EngineOptions options;
+    options.program = "cpe-cli";
+    options.home = args.home;
+    options.loopback = args.loopback;
+    Engine engine(std::move(options));
+    switch (engine.Begin()) {
+    case Engine::Start::Running:
+        break;
+    case Engine::Start::AnotherInstance:
+        err << "cpe-cli: " << engine.instance().error() << "\n";
+        return kExitAnotherInstance;
+    case Engine::Start::LockFailed:
+        err << "cpe-cli: " << engine.instance().error() << "\n";
         return kExitFailure;
     }
-    DeviceStoreAdapter<CSqlManagement> storeLink(store);
-    LinkOptions options;
-    options.loopback = args.loopback || settings.loopback;
-    AcTransmitManage link(storeLink, options);
-    if (!link.Init(settings.retransmissionMax, settings.retransmissionInterval)) {
-        err << "cpe-cli: the sockets cannot be opened: " << link.error() << "\n";
+    if (!engine.storeOpen()) {
+        err << "cpe-cli: the device database cannot be opened in " << engine.paths().dataDir.string() << ": "
+            << engine.storeError() << "\n";
+        return kExitFailure;
+    }
+    if (!engine.linkRunning()) {
+        err << "cpe-cli: the sockets cannot be opened: " << engine.linkError() << "\n";
         return kExitSockets;
     }
-
-    link.SetFilter(args.mac.has_value(), args.mac.value_or(MacBytes{}));
-    link.RefreshCaptureDevices();
-    link.SendUnmanage();
-    link.RemoveSearchedAps();
-    link.PurgeStore();
-    LOG_INFO("cpe-cli discover for %d s%s", args.seconds, options.loopback ? " (loopback)" : "");
+    CSqlManagement& store = engine.store();
+    AcTransmitManage& link = engine.link();
+    PageLinkAdapter pageLink(link);
+    BeginDiscovery(pageLink, args.mac.has_value(), args.mac.value_or(MacBytes{}));
+    LOG_INFO("cpe-cli discover for %d s%s", args.seconds, engine.loopback() ? " (loopback)" : "");
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(args.seconds);
-    auto nextPass = start;
+    auto nextPass = start + std::chrono::seconds(kPassSeconds); // the first pass went out above
     bool interrupted = false;
     while (!interrupted) {
         auto now = Clock::now();

@@ -1,28 +1,18 @@
 #include "core/single_instance.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace cpe {
 
-SingleInstanceLock::SingleInstanceLock(std::filesystem::path folder) {
-    if (!folder.empty()) {
-        path_ = folder / "Korva_CPEAssistant.lock";
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        path_ = std::filesystem::path(runtime) / "Korva_CPEAssistant.lock";
-    } else {
-        // /tmp is shared by every user: one lock per user, so users do not block each other.
-        path_ = "/tmp/Korva_CPEAssistant-" + std::to_string(::getuid()) + ".lock";
-    }
-}
+SingleInstanceLock::SingleInstanceLock(std::string name) : name_(std::move(name)) {}
 
 SingleInstanceLock::~SingleInstanceLock() {
     if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
 }
@@ -31,16 +21,29 @@ bool SingleInstanceLock::Acquire() {
     if (fd_ >= 0) {
         return true;
     }
-    // 0600: in the shared /tmp fallback another user's console must not be able to hold ours.
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error_ = "cannot open " + path_.string() + ": " + std::strerror(errno);
+    anotherInstance_ = false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // An abstract name starts with a zero byte and needs no file, so no folder can be missing,
+    // unwritable or left behind.
+    if (name_.empty() || name_.size() + 1 > sizeof address.sun_path) {
+        error_ = "the instance name \"" + name_ + "\" is empty or too long";
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno == EWOULDBLOCK ? "another instance is running"
-                                      : "cannot lock " + path_.string() + ": " + std::strerror(errno);
+    std::memcpy(address.sun_path + 1, name_.data(), name_.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error_ = std::string("cannot create the instance socket: ") + std::strerror(errno);
+        return false;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        const int bindError = errno;
         ::close(fd);
+        anotherInstance_ = bindError == EADDRINUSE;
+        error_ = anotherInstance_
+                     ? "another instance is running"
+                     : std::string("cannot bind the instance socket: ") + std::strerror(bindError);
         return false;
     }
     fd_ = fd;

@@ -33,10 +33,6 @@ public:
     AcTransmitManage(const AcTransmitManage&) = delete;
     AcTransmitManage& operator=(const AcTransmitManage&) = delete;
 
-    // The process's link on CSqlManagement::GetInstance(); options apply at the first call.
-    static AcTransmitManage& GetInstance();
-    static void SetInstanceOptions(LinkOptions options);
-
     // Opens the four sockets and starts the eight threads. False (logged) on the first failure;
     // `error()` then holds the reason.
     bool Init(int retransmissionCount = 3, int retransmissionIntervalMs = 2000);
@@ -47,6 +43,7 @@ public:
 
     void SendDiscover();
     std::vector<LocalAdapter> GetLocalAdapters();
+    bool loopback() const { return options_.loopback; }
     void RefreshCaptureDevices();
     bool SendRawDiscover(const DiscoverTarget& target);
     void SetFilter(bool on, const MacBytes& mac = {});

@@ -35,6 +35,16 @@ std::array<std::uint8_t, kSurveyPayloadMax> SurveyAnswer(const ap_packet_info& p
     return answer;
 }
 
+// The upgrade report's result byte: 0 the device waits for the file, 1 it failed, anything else
+// it succeeded.
+int UpgradeResultStatus(int result) {
+    constexpr int kUpgradeWaiting = 0, kUpgradeFailed = 1;
+    if (result == kUpgradeWaiting) {
+        return kApUpgradeWait;
+    }
+    return result == kUpgradeFailed ? kApUpgradeFail : kApUpgradeSuccess;
+}
+
 } // namespace
 
 bool AcTransmitManage::SendPacketMutilcast(const std::string& ip, int msgType, const std::uint8_t* payload,
@@ -175,7 +185,7 @@ void AcTransmitManage::ManageConfigPacket(const ap_packet_info& packet) {
         break;
     }
     case KORVA_APBridgeSetRequest: {
-        int status = result == 0 ? 2 : 3;
+        const int status = result == 0 ? kApBridgeSuccess : kApBridgeFail;
         store_.SetApStatus(mac, status);
         LOG_INFO("msg_type:%d, mac:%s, result:%d--bridge configuration", type, mac.c_str(), status);
         break;
@@ -183,16 +193,16 @@ void AcTransmitManage::ManageConfigPacket(const ap_packet_info& packet) {
     case KORVA_APRebootRequest:
     case KORVA_APVlanSetRequest:
         if (result == 0) {
-            store_.SetApStatus(mac, 4);
+            store_.SetApStatus(mac, kApRestarting);
         }
         break;
     case KORVA_APRestoreRequest:
         if (result == 0) {
-            store_.SetApStatus(mac, 5);
+            store_.SetApStatus(mac, kApReseting);
         }
         break;
     case KORVA_APUpgradeResult:
-        store_.SetApStatus(mac, result == 0 ? 6 : result == 1 ? 9 : 8);
+        store_.SetApStatus(mac, UpgradeResultStatus(result));
         break;
     case KORVA_APUpgradeStateRequest:
         store_.MarkApUpgrading(mac);

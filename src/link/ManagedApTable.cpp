@@ -179,7 +179,7 @@ ap_info_stu SearchedRecord(const ManagedAp& e) {
     ap_info_stu r;
     r.set_mac(e.mac);
     r.set_ap_type(e.ap_type);
-    r.set_ap_status(kApStatusSearched);
+    r.set_ap_status(kApSearched);
     r.set_work_mode(e.work_mode);
     r.set_mode_btn_status(e.mode_btn_status);
     r.set_up_time(e.up_time);

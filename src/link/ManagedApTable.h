@@ -15,7 +15,6 @@ namespace cpe {
 inline constexpr std::uint8_t kApStateSearched = 1; // answered the current search
 inline constexpr std::uint8_t kApStateReported = 2; // full report received
 inline constexpr std::uint8_t kApFullLives = 3;
-inline constexpr std::int32_t kApStatusSearched = 10; // records built from the table for the status list
 
 struct ManagedAp {
     std::string ip;

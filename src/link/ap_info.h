@@ -22,6 +22,22 @@ inline constexpr std::size_t kReport = 24;   // 760 bytes
 } // namespace ap_info_offset
 inline constexpr std::size_t kApInfoSize = ap_info_offset::kReport + kReportBlockSize; // 784
 
+// Device status codes of the ap_status field. kApSearched never reaches the store: it marks the
+// records the link builds for devices that answered discovery but have not sent their report.
+enum ApStatus : int {
+    kApOutline = 0,
+    kApOnline = 1,
+    kApBridgeSuccess = 2,
+    kApBridgeFail = 3,
+    kApRestarting = 4,
+    kApReseting = 5,
+    kApUpgradeWait = 6,
+    kApUpgrading = 7,
+    kApUpgradeSuccess = 8,
+    kApUpgradeFail = 9,
+    kApSearched = 10,
+};
+
 // Report block offsets (payload offsets of the full report), one constant per field.
 namespace report_offset {
 #define CPE_REPORT_OFFSET(name, kind, offset, size, len) inline constexpr std::size_t name = offset;

@@ -1,8 +1,7 @@
 #include "store/CSqlManagement.h"
 
-#include "core/paths.h"
+#include "lang/language.h"
 #include "link/log.h"
-#include "shell/lang/language.h"
 #include "store/store_schema.h"
 #include "store/store_search.h"
 
@@ -22,16 +21,6 @@ constexpr const char* kScratchPragmas =
     "PRAGMA synchronous=OFF;PRAGMA journal_mode=MEMORY;PRAGMA temp_store=MEMORY;"
     "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-65536;"
     "PRAGMA mmap_size=268435456";
-
-std::mutex& DefaultNotifierLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-CSqlManagement::Notifier& DefaultNotifier() {
-    static CSqlManagement::Notifier notifier;
-    return notifier;
-}
 
 // The database file and whatever SQLite may have left beside it after a crash (a hot journal
 // left next to a fresh file would be rolled back into it).
@@ -76,19 +65,6 @@ CSqlManagement::~CSqlManagement() {
         db_.Close();
     }
     RemoveDatabaseFiles(path_);
-}
-
-CSqlManagement& CSqlManagement::GetInstance() {
-    static CSqlManagement store(CurrentAppPaths().dataDir, [] {
-        std::lock_guard guard(DefaultNotifierLock());
-        return DefaultNotifier();
-    }());
-    return store;
-}
-
-void CSqlManagement::SetDefaultNotifier(Notifier notifier) {
-    std::lock_guard guard(DefaultNotifierLock());
-    DefaultNotifier() = std::move(notifier);
 }
 
 bool CSqlManagement::CreateDatabase() {

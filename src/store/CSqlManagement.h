@@ -33,11 +33,6 @@ public:
     CSqlManagement(const CSqlManagement&) = delete;
     CSqlManagement& operator=(const CSqlManagement&) = delete;
 
-    // The process's store on CurrentAppPaths().dataDir, created on first call.
-    static CSqlManagement& GetInstance();
-    // The notifier GetInstance() hands its store; set it before the first call.
-    static void SetDefaultNotifier(Notifier notifier);
-
     bool IsOpen();
     const std::filesystem::path& path() const { return path_; }
 

@@ -1,8 +1,8 @@
 #include "store/vocabulary.h"
 
 #include "core/CodePage.h"
+#include "lang/language.h"
 #include "link/bytes.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 #include <cerrno>

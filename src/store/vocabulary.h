@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ap_info.h" // ApStatus
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,20 +15,6 @@ namespace cpe {
 
 using IpBytes = std::array<std::uint8_t, 4>;
 using MacBytes = std::array<std::uint8_t, 6>;
-
-// Device status codes of the ap_status column.
-enum ApStatus : int {
-    kApOutline = 0,
-    kApOnline = 1,
-    kApBridgeSuccess = 2,
-    kApBridgeFail = 3,
-    kApRestarting = 4,
-    kApReseting = 5,
-    kApUpgradeWait = 6,
-    kApUpgrading = 7,
-    kApUpgradeSuccess = 8,
-    kApUpgradeFail = 9,
-};
 
 // Addresses. Parsing follows "%d.%d.%d.%d" / "%02x:..." scanning: it stops at the first piece that
 // does not scan and leaves the rest zero; each address number keeps its low byte.

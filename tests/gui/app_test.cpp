@@ -6,7 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-// The cpe-assistant program as a process: one instance per user, ordered shutdown on SIGTERM.
+// The cpe-assistant program as a process: one instance per network namespace, ordered shutdown
+// on SIGTERM.
 namespace {
 
 QString Program() {
@@ -40,8 +41,11 @@ TEST(AppTest, SecondInstanceEndsAtOnceAndTheFirstShutsDownInOrderOnSigterm) {
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(store); }, 10000))
         << "the first console never opened its store";
 
+    // Another data folder does not make room for a second console: the ports are the namespace's.
+    QTemporaryDir otherHome;
+    ASSERT_TRUE(otherHome.isValid());
     QProcess second;
-    Start(second, home.path());
+    Start(second, otherHome.path());
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(second.waitForFinished(5000));
@@ -50,6 +54,7 @@ TEST(AppTest, SecondInstanceEndsAtOnceAndTheFirstShutsDownInOrderOnSigterm) {
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(QFile::exists(store));
+    EXPECT_FALSE(QFile::exists(otherHome.filePath("data.mdb"))) << "the second console opened no store";
 
     first.terminate(); // SIGTERM
     ASSERT_TRUE(first.waitForFinished(10000));

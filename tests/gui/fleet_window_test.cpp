@@ -1,17 +1,17 @@
 #include "link/AcTransmitManage.h"
-#include "shell/app/LinkDeviceLink.h"
-#include "shell/app/StoreDeviceList.h"
+#include "pages/common/PageLinkAdapter.h"
+#include "pages/console_pages.h"
+#include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "shell/window/CApplicationDlg.h"
-#include "shell/window/CPlaceholderPage.h"
 #include "store/CSqlManagement.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,38 +38,45 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     options.loopback = true;
     AcTransmitManage manager(adapter, options);
     ASSERT_TRUE(manager.Init(3, 2000)) << manager.error();
-    LinkDeviceLink link(manager);
-    StoreDeviceList devices(store);
+    PageLinkAdapter link(manager);
+    PageStoreAdapter devices(store);
 
     ShellLook look;
     look.appDir = std::getenv("CPE_BIN_DIR") ? std::getenv("CPE_BIN_DIR") : CPE_DEFAULT_BIN_DIR;
     look.versionLabel = "V1.0.0.0";
+    PageServices pages;
+    pages.link = &link;
+    pages.store = &devices;
     MainServices services;
-    services.link = &link;
-    services.devices = &devices;
+    services.pages = ConsolePages(look, pages);
     services.trayAvailable = false;
     CApplicationDlg main(look, services);
     main.show();
-    auto* status = dynamic_cast<CPlaceholderPage*>(main.container()->page(kPageStatus));
+    auto* status = dynamic_cast<CStatusDlg*>(main.container()->page(kPageStatus));
     ASSERT_NE(status, nullptr);
-    auto* grid = status->findChild<QTableWidget*>("deviceList");
-    auto* search = status->findChild<CTButtonPicture*>("searchButton");
-    ASSERT_TRUE(grid && search);
-    ASSERT_TRUE(search->isEnabled());
+    auto* search = status->button(1003);
+    ASSERT_TRUE(search && search->isEnabled());
     QTest::mouseClick(search, Qt::LeftButton);
 
+    // Every device listed with its stored report (not greyed), within a bounded wait.
+    auto reported = [&] {
+        const auto& rows = status->form().list().rows();
+        return std::count_if(rows.begin(), rows.end(), [](const DeviceRow& row) { return !row.searched; });
+    };
     QElapsedTimer timer;
     timer.start();
-    while (grid->rowCount() < 24 && timer.elapsed() < 20000) {
+    while (reported() < 24 && timer.elapsed() < 20000) {
         QTest::qWait(250);
         status->RefreshList();
     }
-    EXPECT_EQ(grid->rowCount(), 24); // one page of 30
+    EXPECT_EQ(reported(), 24); // one page of 30
+    EXPECT_EQ(status->grid()->model()->rowCount(), 24);
     EXPECT_EQ(status->pager()->pageCount(), 1);
     const QString dir = QString(CPE_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     main.grab().save(dir + "/main_window_fleet.png");
 
+    status->OnSearchClicked(); // stop the discovery ticks before the link goes
     main.close();
     manager.Shutdown();
     sim.terminate();

@@ -1,16 +1,17 @@
+#include "lang/language.h"
+#include "pages/console_pages.h"
 #include "shell/forms/page_ids.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "shell/widgets/CTStatic.h"
 #include "shell/window/CApplicationDlg.h"
 #include "shell/window/CChildDlg.h"
 #include "shell/window/CMenuDlg.h"
-#include "shell/window/CPlaceholderPage.h"
 #include "shell/window/CWaitDlg.h"
 #include "shell/window/IDeviceLink.h"
 #include "shell/window/IPage.h"
 #include "shell/window/translate_window.h"
+#include "unit/forms/status_fakes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -237,8 +238,15 @@ TEST(TranslateWindowTest, MenusKeepSeparatorsAndRecurse) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    MainWindowTest() {
+        for (int i = 1; i <= 12; ++i) {
+            store.rows.push_back(test::Device(i, i % 2 ? 5 : 14, i % 3 + 1, i % 4 ? 1 : 0));
+        }
+    }
+    // The console's pages over a fake link and store with a dozen devices.
     MainServices Services(bool tray) {
         MainServices s;
+        s.pages = ConsolePages(TestLook(), PageServices{&link, &store, &messages, {}, {}, {}});
         s.trayAvailable = tray;
         s.openUrl = [this](const QUrl& url) {
             opened.push_back(url);
@@ -247,6 +255,9 @@ protected:
         return s;
     }
     std::vector<QUrl> opened;
+    test::FakeLink link;
+    test::FakeStore store;
+    test::FakeMessages messages;
 };
 
 TEST_F(MainWindowTest, LayoutCaptionAndKeys) {
@@ -299,16 +310,6 @@ TEST_F(MainWindowTest, HelpMenuOpensThePackAddressesAsFiles) {
     EXPECT_TRUE(QFile::exists(opened[0].toLocalFile()));
 }
 
-TEST_F(MainWindowTest, PagerOfThePlaceholderReachesItsPage) {
-    CApplicationDlg main(TestLook(), Services(false));
-    auto* page = dynamic_cast<CPlaceholderPage*>(main.container()->page(kPageManagement));
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->pager(), nullptr);
-    page->pager()->SetPages(5, 1);
-    emit page->pager()->pageChosen(kPageManagement, 3);
-    EXPECT_EQ(page->shownPage(), 3);
-}
-
 // Grabs the window as it renders on the offscreen platform, in English and in Chinese, so
 // reviewers can look at it (build/screenshots/).
 TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
@@ -324,6 +325,7 @@ TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
         ASSERT_EQ(look.lcid, static_cast<int>(c.lcid));
         CApplicationDlg main(look, Services(false));
         main.show();
+        main.container()->OnSwitchTimer(); // the list as it shows once the page is refreshed
         QTest::qWait(20);
         const QImage shot = main.grab().toImage();
         const double ratio = shot.devicePixelRatio();
@@ -340,6 +342,10 @@ TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
             file.replace(".png", "@2x.png");
         }
         EXPECT_TRUE(shot.save(dir + "/" + file));
+        // A stand-in list page on the shared panel.
+        main.container()->SwitchTo(kPageManagement);
+        main.container()->OnSwitchTimer();
+        EXPECT_TRUE(main.grab().save(dir + "/" + QString(file).replace("main_window", "management_page")));
     }
     LoadLanguage(TestLook().appDir, kLcidEnglishUs);
 }

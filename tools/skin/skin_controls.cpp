@@ -22,9 +22,7 @@ void PaintMain(QPainter& p) {
     p.setPen(kWhite);
     p.setFont(UiFont(22, true));
     p.drawText(QPointF(80, 42), "Korva CPE Assistant");
-    p.setPen(kSlateSoft);
-    p.setFont(UiFont(12));
-    p.drawText(QPointF(81, 62), "Wireless CPE fleet console");
+    // The subtitle is the window's own label, so it follows the language.
     p.fillRect(QRectF(0, kBandHeight, kMenuWidth, kMainHeight - kBandHeight), kGrey);
     p.fillRect(QRectF(kMenuWidth - 1, kBandHeight, 1, kMainHeight - kBandHeight), kLine);
     // A small fleet glyph above the menu: three units under one signal.
@@ -36,6 +34,24 @@ void PaintMain(QPainter& p) {
     p.drawArc(QRectF(52, 95, 32, 20), 30 * 16, 120 * 16);
     p.setPen(Stroke(kLine, 1));
     p.drawLine(QPointF(16, 150), QPointF(kMenuWidth - 17, 150));
+}
+
+// The list's refresh button: a circular arrow in a rounded box, line drawing at 2-pixel stroke.
+void PaintRefresh(QPainter& p, const QColor& box, const QColor& arrow) {
+    RoundBox(p, QRectF(0, 0, 24, 24), box, 4);
+    p.setPen(Stroke(arrow, 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(6, 6, 12, 12);
+    p.drawArc(ring, 60 * 16, 280 * 16);
+    // The arrowhead at the arc's open end (upper right), pointing along the turn.
+    QPainterPath head;
+    head.moveTo(15.5, 3.5);
+    head.lineTo(19.5, 7.0);
+    head.lineTo(14.5, 9.0);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(arrow);
+    p.drawPath(head);
 }
 
 void PaintMenuBackground(QPainter& p) {
@@ -104,8 +120,8 @@ int WriteControls(const QString& dir) {
         {"line.bmp", 600, 1, kLine, [](QPainter&) {}},
         {"gray_line.bmp", 600, 1, QColor(200, 200, 200), [](QPainter&) {}},
         {"orange_line.bmp", 600, 2, kAccent, [](QPainter&) {}},
-        {"btn_update_normal.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kAccent); }},
-        {"btn_update_down.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kAccentDark); }},
+        {"btn_update_normal.bmp", 24, 24, kWhite, [](QPainter& p) { PaintRefresh(p, kGrey, kAccent); }},
+        {"btn_update_down.bmp", 24, 24, kWhite, [](QPainter& p) { PaintRefresh(p, kAccent, kWhite); }},
         {"config_btn.bmp", 64, 22, kWhite, [](QPainter& p) { PaintPageButton(p, 64, 22, kSlateMid); }},
         {"btn_pie.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kSlateMid); }},
         {"btn_pie2.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kAccent); }},

@@ -1,8 +1,9 @@
 #include "pages/config/character_rules.h"
 
+#include "lang/language.h"
 #include "link/text_rules.h" // IsChineseCharacter
+#include "pages/config/device_type_sets.h"
 #include "pages/config/rule_messages.h"
-#include "shell/lang/language.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ bool PassesRestrictedCharacterRule(std::u32string_view text) {
 }
 
 bool UsesRestrictedNameRule(int apType) {
-    return apType == 4 || apType == 17 || apType == 261 || apType == 276;
+    return InRestrictedSsidSet(apType);
 }
 
 RuleMessage CheckDeviceNameCharacters(std::u32string_view name, bool restricted) {

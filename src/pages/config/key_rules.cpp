@@ -1,11 +1,12 @@
 #include "pages/config/key_rules.h"
 
+#include "pages/config/device_type_sets.h"
 #include "pages/config/rule_messages.h"
 
 namespace cpe {
 
 bool UsesMinimalKeySet(int apType) {
-    return apType == 33 || apType == 81 || apType == 286 || apType == 287;
+    return InMinimalSet(apType);
 }
 
 std::optional<std::uint32_t> ParseDecimal(std::u32string_view text) {
@@ -79,17 +80,31 @@ RuleMessage CheckWepPage(const std::array<std::u32string, 4>& keys, const std::a
     return keys[static_cast<std::size_t>(defaultKey)].empty() ? kMissing[defaultKey] : nullptr;
 }
 
-RuleMessage CheckRadius(const IpBytes& server, std::u32string_view port, std::u32string_view key,
-                        std::u32string_view interval) {
-    if (!IsHostAddress(server)) {
-        return CPE_TR("Please enter a valid RADIUS Server address!");
-    }
+RuleMessage CheckRadiusServer(const IpBytes& server) {
+    return IsHostAddress(server) ? nullptr : CPE_TR("Please enter a valid RADIUS Server address!");
+}
+
+RuleMessage CheckRadiusPort(std::u32string_view port) {
     const std::optional<std::uint32_t> portNumber = ParseDecimal(port);
     if (!portNumber || *portNumber < 1 || *portNumber > 65535) {
         return CPE_TR("Please specify a valid RADIUS Port!");
     }
+    return nullptr;
+}
+
+RuleMessage CheckRadiusKey(std::u32string_view key) {
     if (key.empty() || key.size() > 64 || !IsAsciiText(key)) {
         return CPE_TR("Please enter a key for 1~64 ASCII characters!");
+    }
+    return nullptr;
+}
+
+RuleMessage CheckRadius(const IpBytes& server, std::u32string_view port, std::u32string_view key,
+                        std::u32string_view interval) {
+    for (RuleMessage message : {CheckRadiusServer(server), CheckRadiusPort(port), CheckRadiusKey(key)}) {
+        if (message) {
+            return message;
+        }
     }
     return CheckKeyInterval(interval);
 }

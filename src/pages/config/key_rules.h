@@ -25,6 +25,11 @@ RuleMessage CheckWepKey(std::u32string_view key, bool hexType);
 RuleMessage CheckWepPage(const std::array<std::u32string, 4>& keys, const std::array<bool, 4>& hexTypes,
                          int defaultKey);
 
+// The RADIUS steps one by one (the wireless tab puts the focus on the field that failed).
+RuleMessage CheckRadiusServer(const IpBytes& server);
+RuleMessage CheckRadiusPort(std::u32string_view port);
+RuleMessage CheckRadiusKey(std::u32string_view key);
+
 // The RADIUS settings of the WPA and WPA2 modes, in their order.
 RuleMessage CheckRadius(const IpBytes& server, std::u32string_view port, std::u32string_view key,
                         std::u32string_view interval);

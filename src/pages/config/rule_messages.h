@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 
 // The operator messages of the rules whose texts do not fit a line; the pack check reads each
 // literal from one line, so the lines stay whole.

@@ -1,6 +1,6 @@
 #include "pages/status/CIpsetMutilDlg.h"
 
-#include "pages/status/dialog_parts.h"
+#include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ std::u32string Text(const QLineEdit* edit) {
 
 } // namespace
 
-CIpsetMutilDlg::CIpsetMutilDlg(const ShellLook& look, IStatusLink& link, IOperatorMessages& messages,
+CIpsetMutilDlg::CIpsetMutilDlg(const ShellLook& look, IPageLink& link, IOperatorMessages& messages,
                                PageWorker& worker, std::vector<SelectionRecord> queue,
                                const std::array<std::uint8_t, 22>& addressing, QWidget* parent)
     : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),

@@ -23,7 +23,7 @@ class CIpsetMutilDlg : public CTDialog {
 public:
     enum Field { kBegin, kEnd, kMask, kGateway, kDns1, kDns2, kFieldCount };
 
-    CIpsetMutilDlg(const ShellLook& look, IStatusLink& link, IOperatorMessages& messages, PageWorker& worker,
+    CIpsetMutilDlg(const ShellLook& look, IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
                    std::vector<SelectionRecord> queue, const std::array<std::uint8_t, 22>& addressing,
                    QWidget* parent);
 

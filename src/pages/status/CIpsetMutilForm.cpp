@@ -19,7 +19,7 @@ IpBytes Parsed(std::u32string_view text) {
 
 } // namespace
 
-CIpsetMutilForm::CIpsetMutilForm(IStatusLink& link, IOperatorMessages& messages, PageWorker& worker,
+CIpsetMutilForm::CIpsetMutilForm(IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
                                  std::vector<SelectionRecord> queue,
                                  const std::array<std::uint8_t, 22>& addressing)
     : link_(link), messages_(messages), worker_(worker), queue_(std::move(queue)) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pages/common/PageWorker.h"
 #include "pages/config/address_rules.h"
-#include "pages/status/PageWorker.h"
 #include "pages/status/ip_range.h"
 
 #include <string>
@@ -24,7 +24,7 @@ public:
 
     // `addressing`: the first queued device's 22 addressing bytes (mode, address, mask, gateway,
     // DNS servers, one more byte); `worker`: the page's recorded range worker.
-    CIpsetMutilForm(IStatusLink& link, IOperatorMessages& messages, PageWorker& worker,
+    CIpsetMutilForm(IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
                     std::vector<SelectionRecord> queue, const std::array<std::uint8_t, 22>& addressing);
 
     // One device: no end field, and the begin label reads "IP_Address".
@@ -54,7 +54,7 @@ public:
     const std::vector<SelectionRecord>& queue() const { return queue_; }
 
 private:
-    IStatusLink& link_;
+    IPageLink& link_;
     IOperatorMessages& messages_;
     PageWorker& worker_;
     std::vector<SelectionRecord> queue_;

@@ -1,6 +1,6 @@
 #include "pages/status/CSwitchSetMultiDlg.h"
 
-#include "pages/status/dialog_parts.h"
+#include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
 
 #include <QButtonGroup>

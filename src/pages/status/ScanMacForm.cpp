@@ -1,6 +1,6 @@
 #include "pages/status/ScanMacForm.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 
 namespace cpe {
 namespace {

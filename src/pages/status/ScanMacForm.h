@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
 
 #include <array>
 #include <optional>

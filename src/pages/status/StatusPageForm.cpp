@@ -1,15 +1,16 @@
 #include "pages/status/StatusPageForm.h"
 
 #include "core/CodePage.h"
+#include "lang/language.h"
 #include "pages/config/character_rules.h"
 #include "pages/status/rename_request.h"
-#include "shell/lang/language.h"
+#include "pages/status/status_columns.h"
 
 #include <algorithm>
 
 namespace cpe {
 
-StatusPageForm::StatusPageForm(IDeviceListStore& store, IStatusLink& link, IOperatorMessages& messages,
+StatusPageForm::StatusPageForm(IDeviceListStore& store, IPageLink& link, IOperatorMessages& messages,
                                IPageHost& host, IPageTimers& timers)
     : store_(store), link_(link), messages_(messages), host_(host), timers_(timers),
       list_(store, link, StatusListColumns()) {}
@@ -27,8 +28,7 @@ void StatusPageForm::OnSearchClicked() {
         Stop();
         return;
     }
-    link_.SetFilter(false, MacBytes{});
-    StartSearchSequence();
+    StartSearchSequence(false, MacBytes{});
 }
 
 bool StatusPageForm::OnScanMacClicked() {
@@ -43,17 +43,12 @@ void StatusPageForm::StartMacScan(const MacBytes& mac) {
     if (!idle_) {
         return;
     }
-    link_.SetFilter(true, mac);
-    StartSearchSequence();
+    StartSearchSequence(true, mac);
 }
 
-void StatusPageForm::StartSearchSequence() {
+void StatusPageForm::StartSearchSequence(bool macFilter, const MacBytes& mac) {
     idle_ = false;
-    link_.RefreshCaptureDevices();
-    link_.SendUnmanage();
-    link_.RemoveSearchedAps();
-    link_.PurgeStore();
-    link_.SendDiscover();
+    BeginDiscovery(link_, macFilter, mac);
     tickCounter_ = 0;
     list_.ClearSearchText();
     list_.RefreshPage(1);
@@ -98,10 +93,10 @@ const DeviceRow* StatusPageForm::Row(int row) const {
 
 bool StatusPageForm::BeginRename(int row) {
     const DeviceRow* r = Row(row);
-    if (!r || r->itemData == kSearchedItemData) {
+    if (!r || r->itemData == kApSearched) {
         return false;
     }
-    renameOld_ = r->cells[2];
+    renameOld_ = list_.Text(*r, DeviceField::Name);
     return true;
 }
 
@@ -109,7 +104,7 @@ StatusPageForm::RenameResult StatusPageForm::EndRename(int row, const std::strin
                                                        std::string& shownName) {
     shownName = renameOld_;
     const DeviceRow* r = Row(row);
-    if (!r || r->itemData == kSearchedItemData || newName == renameOld_) {
+    if (!r || r->itemData == kApSearched || newName == renameOld_) {
         return RenameResult::Unchanged;
     }
     if (newName.empty()) {
@@ -122,7 +117,7 @@ StatusPageForm::RenameResult StatusPageForm::EndRename(int row, const std::strin
         return RenameResult::Refused;
     }
     shownName = EncodeUtf8(CutToUtf8Length(name, kNameByteLimit));
-    list_.rows()[static_cast<std::size_t>(row)].cells[2] = shownName;
+    list_.SetText(row, DeviceField::Name, shownName);
     renameWorker_.Start([&link = link_, device, name = shownName](std::stop_token stop) {
         if (!stop.stop_requested()) {
             SendRename(link, device.ip, device.mac, name);
@@ -134,10 +129,10 @@ StatusPageForm::RenameResult StatusPageForm::EndRename(int row, const std::strin
 
 std::optional<std::string> StatusPageForm::WebLink(int row) const {
     const DeviceRow* r = Row(row);
-    if (!r || r->itemData == kSearchedItemData) {
+    if (!r || r->itemData == kApSearched) {
         return std::nullopt;
     }
-    return "http://" + r->cells[4];
+    return "http://" + list_.Text(*r, DeviceField::Ip);
 }
 
 void StatusPageForm::ArmRefresh() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/status/DeviceListForm.h"
-#include "pages/status/PageWorker.h"
+#include "pages/common/DeviceListForm.h"
+#include "pages/common/PageWorker.h"
 #include "pages/status/switch_request.h"
 
 #include <array>
@@ -23,7 +23,7 @@ public:
     static constexpr int kRefreshDelayMs = 2000;
 
     // `timers` may be called from worker threads (the switch workers arm the refresh).
-    StatusPageForm(IDeviceListStore& store, IStatusLink& link, IOperatorMessages& messages, IPageHost& host,
+    StatusPageForm(IDeviceListStore& store, IPageLink& link, IOperatorMessages& messages, IPageHost& host,
                    IPageTimers& timers);
 
     DeviceListForm& list() { return list_; }
@@ -78,7 +78,7 @@ public:
 
 private:
     IDeviceListStore& store_;
-    IStatusLink& link_;
+    IPageLink& link_;
     IOperatorMessages& messages_;
     IPageHost& host_;
     IPageTimers& timers_;
@@ -89,7 +89,7 @@ private:
     // Declared last: destroyed (stopped and joined) first.
     PageWorker renameWorker_, ipWorker_, bridgeWorker_, airslotWorker_;
 
-    void StartSearchSequence();
+    void StartSearchSequence(bool macFilter, const MacBytes& mac);
     const DeviceRow* Row(int row) const;
 };
 

@@ -1,10 +1,10 @@
 #include "pages/status/SwitchSetForm.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 
 namespace cpe {
 
-SwitchSetForm::SwitchSetForm(SwitchKind kind, IStatusLink& link, PageWorker& worker,
+SwitchSetForm::SwitchSetForm(SwitchKind kind, IPageLink& link, PageWorker& worker,
                              std::vector<SelectionRecord> queue, int initialValue, std::function<void()> done)
     : kind_(kind), link_(link), worker_(worker), queue_(std::move(queue)), value_(initialValue != 0 ? 1 : 0),
       done_(std::move(done)) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/PageWorker.h"
+#include "pages/common/PageWorker.h"
 #include "pages/status/switch_request.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace cpe {
 class SwitchSetForm {
 public:
     // `done` runs on the worker after its last send: the page arms its one-shot refresh there.
-    SwitchSetForm(SwitchKind kind, IStatusLink& link, PageWorker& worker, std::vector<SelectionRecord> queue,
+    SwitchSetForm(SwitchKind kind, IPageLink& link, PageWorker& worker, std::vector<SelectionRecord> queue,
                   int initialValue, std::function<void()> done);
 
     SwitchKind kind() const { return kind_; }
@@ -29,7 +29,7 @@ public:
 
 private:
     SwitchKind kind_;
-    IStatusLink& link_;
+    IPageLink& link_;
     PageWorker& worker_;
     std::vector<SelectionRecord> queue_;
     int value_;

@@ -57,7 +57,7 @@ std::vector<IpBytes> AssignIpRange(const IpBytes& begin, const IpBytes& end, std
     return addresses;
 }
 
-int SetIpThreadFunc(IStatusLink& link, const std::vector<SelectionRecord>& queue, const IpRangeBuffer& range,
+int SetIpThreadFunc(IPageLink& link, const std::vector<SelectionRecord>& queue, const IpRangeBuffer& range,
                     std::stop_token stop) {
     const std::vector<IpBytes> addresses = AssignIpRange(range.begin, range.end, queue.size());
     int sent = 0;

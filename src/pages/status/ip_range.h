@@ -1,6 +1,7 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
+#include "store/vocabulary.h" // IpBytes
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,7 @@ std::vector<IpBytes> AssignIpRange(const IpBytes& begin, const IpBytes& end, std
 
 // The worker: tells the link each device's new address, sends each its request at its old
 // address, logs the count and returns it. Stops early when `stop` is requested.
-int SetIpThreadFunc(IStatusLink& link, const std::vector<SelectionRecord>& queue, const IpRangeBuffer& range,
+int SetIpThreadFunc(IPageLink& link, const std::vector<SelectionRecord>& queue, const IpRangeBuffer& range,
                     std::stop_token stop = {});
 
 } // namespace cpe

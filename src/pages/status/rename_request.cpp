@@ -26,8 +26,7 @@ std::string RenameWireName(const std::string& utf8Name) {
     return wire;
 }
 
-void SendRename(IStatusLink& link, const std::string& ip, const std::string& mac,
-                const std::string& utf8Name) {
+void SendRename(IPageLink& link, const std::string& ip, const std::string& mac, const std::string& utf8Name) {
     const RenamePayload payload = BuildRenamePayload(RenameWireName(utf8Name));
     link.SendPacketMutilcast(ip, kDeviceNameRequest, payload, mac, true);
     RequestReport(link, ip, mac);

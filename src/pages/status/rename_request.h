@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +27,6 @@ RenamePayload BuildRenamePayload(std::string_view wireName);
 std::string RenameWireName(const std::string& utf8Name);
 
 // The rename worker: the request with retransmission, then a report request for the new name.
-void SendRename(IStatusLink& link, const std::string& ip, const std::string& mac,
-                const std::string& utf8Name);
+void SendRename(IPageLink& link, const std::string& ip, const std::string& mac, const std::string& utf8Name);
 
 } // namespace cpe

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ inline constexpr int kConfigGetRequest = 2;
 
 // Asks a device for its full report, so that a change it has just applied (name, switch) is in
 // the store when the page refreshes; devices report only when asked.
-inline void RequestReport(IStatusLink& link, const std::string& ip, const std::string& mac) {
+inline void RequestReport(IPageLink& link, const std::string& ip, const std::string& mac) {
     link.SendPacketMutilcast(ip, kConfigGetRequest, {}, mac, true);
 }
 

@@ -30,7 +30,7 @@ SwitchPayload BuildSwitchPayload(SwitchKind kind, bool enable) {
     return payload;
 }
 
-int SendSwitchRequests(IStatusLink& link, SwitchKind kind, const std::vector<SelectionRecord>& queue,
+int SendSwitchRequests(IPageLink& link, SwitchKind kind, const std::vector<SelectionRecord>& queue,
                        const SwitchPayload& payload, std::stop_token stop) {
     int sent = 0;
     for (const SelectionRecord& device : queue) {

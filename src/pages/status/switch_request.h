@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/status_services.h"
+#include "pages/common/page_services.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +33,7 @@ int SwitchValue(SwitchKind kind, const ap_info_stu& record);
 SwitchPayload BuildSwitchPayload(SwitchKind kind, bool enable);
 
 // The worker: the payload to every queued device in order, then the log line. Returns the count.
-int SendSwitchRequests(IStatusLink& link, SwitchKind kind, const std::vector<SelectionRecord>& queue,
+int SendSwitchRequests(IPageLink& link, SwitchKind kind, const std::vector<SelectionRecord>& queue,
                        const SwitchPayload& payload, std::stop_token stop = {});
 
 } // namespace cpe

@@ -91,13 +91,18 @@ void CTButtonPicture::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int s = state();
     const QPixmap& image = images_[checked_ ? kPressed : s];
+    // A button whose disabled picture is its normal one fades, so it reads as disabled while its
+    // caption stays legible.
+    const bool fade = s == kDisabled && image.cacheKey() == images_[kNormal].cacheKey();
     if (!image.isNull()) {
+        p.setOpacity(fade ? kDisabledOpacity : 1.0);
         const QSizeF natural = image.deviceIndependentSize();
         if (natural.width() > width() || natural.height() > height()) {
             p.drawPixmap(rect(), image);
         } else {
             p.drawPixmap(QPointF(0, 0), image);
         }
+        p.setOpacity(1.0);
     }
     if (!text().isEmpty()) {
         QFont f = font();

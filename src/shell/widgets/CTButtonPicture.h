@@ -16,6 +16,7 @@ class CTButtonPicture : public QAbstractButton {
     Q_OBJECT
 public:
     enum State : int { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
+    static constexpr double kDisabledOpacity = 0.35;
 
     explicit CTButtonPicture(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shell/widgets/CTDialog.h"
 
+#include "shell/widgets/DialogShadow.h"
 #include "shell/widgets/skin_assets.h"
 
 #include <QKeyEvent>
@@ -30,6 +31,20 @@ void CTDialog::SetLineColor(const QColor& colour, int width) {
     lineColour_ = colour;
     lineWidth_ = std::max(1, width);
     update();
+}
+
+void CTDialog::SetFrameColor(const QColor& colour) {
+    frameColour_ = colour;
+    update();
+}
+
+void CTDialog::MakeSkinnedDialog(const QColor& line) {
+    SetFrameColor(line);
+    SetCancelOnEscape(true);
+    if (!shadowed_ && isWindow()) {
+        new DialogShadow(this); // lives with the dialog
+        shadowed_ = true;
+    }
 }
 
 void CTDialog::AddLine(const QLine& line) {
@@ -85,15 +100,25 @@ void CTDialog::paintEvent(QPaintEvent*) {
             p.drawLine(l);
         }
     }
+    if (frameColour_.isValid()) {
+        p.setPen(QPen(frameColour_, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     ApplyRegion();
 }
 
 void CTDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        if (cancelOnEscape_) {
+            OnEscape();
+        }
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept(); // never the default or cancel button
+        event->accept(); // never the default button
         return;
     default:
         QDialog::keyPressEvent(event);

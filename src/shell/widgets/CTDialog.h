@@ -10,9 +10,10 @@
 namespace cpe {
 
 // Base of every dialog and page: a stretched background picture or a fill colour, decorative
-// lines, optional rounded corners and translucency, dragging from anywhere in the client area.
-// Enter and Escape never close it. With a parent and no window flags it is a child panel (a page,
-// the menu); pass Qt::Dialog for a dialog window.
+// lines, an optional 1-pixel frame, optional rounded corners and translucency, dragging from
+// anywhere in the client area. Enter never triggers a button; Escape cancels only the dialog
+// windows that ask for it (pages and the main window ignore it). With a parent and no window
+// flags it is a child panel (a page, the menu); pass Qt::Dialog for a dialog window.
 class CTDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,12 +26,18 @@ public:
     void SetCornerDiameter(int diameter);
     void SetOpacity(int opacity); // 255 opaque; anything else gives alpha 200 once rounded
     void SetDrag(bool on) { drag_ = on; }
+    void SetFrameColor(const QColor& colour); // a 1-pixel border round the whole window
+    void SetCancelOnEscape(bool on) { cancelOnEscape_ = on; }
+    // The look of our dialog windows: the frame in `line`, a soft shadow, Escape cancelling.
+    void MakeSkinnedDialog(const QColor& line);
 
     bool hasBackgroundPicture() const { return !background_.isNull(); }
     bool isLayered() const { return layered_; }
     bool regionApplied() const { return regionApplied_; }
 
 protected:
+    // Escape on a dialog that cancels on it; the wait dialog ends its run instead.
+    virtual void OnEscape() { reject(); }
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,6 +59,9 @@ private:
     bool regionApplied_ = false;
     bool layered_ = false;
     bool drag_ = false;
+    bool cancelOnEscape_ = false;
+    bool shadowed_ = false;
+    QColor frameColour_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

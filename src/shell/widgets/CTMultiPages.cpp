@@ -1,7 +1,8 @@
 #include "shell/widgets/CTMultiPages.h"
 
+#include "lang/language.h"
 #include "shell/forms/pager_labels.h"
-#include "shell/lang/language.h"
+#include "shell/widgets/PagerAccessible.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +25,14 @@ CTMultiPages::CTMultiPages(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(kButtonHeight + 4);
+    PagerAccessible::Install();
+}
+
+void CTMultiPages::ChooseLabel(int index) {
+    if (index >= 0 && index < static_cast<int>(labels_.size()) &&
+        PagerSelectable(labels_[static_cast<std::size_t>(index)], current_)) {
+        Choose(labels_[static_cast<std::size_t>(index)]);
+    }
 }
 
 void CTMultiPages::Setup(int notifyId) {

@@ -29,6 +29,8 @@ public:
     int currentPage() const { return current_; }
     const std::vector<int>& labels() const { return labels_; }
     std::vector<QRect> ButtonRects() const;
+    // Chooses the label at button `index` when it is a selectable page (the accessible press).
+    void ChooseLabel(int index);
 
 signals:
     void pageChosen(int notifyId, int page);

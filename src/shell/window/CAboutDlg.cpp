@@ -1,6 +1,6 @@
 #include "shell/window/CAboutDlg.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTStatic.h"
 #include "shell/widgets/skin_assets.h"
@@ -17,11 +17,7 @@ CAboutDlg::CAboutDlg(const ShellLook& look, QWidget* parent)
     setModal(true);
     resize(360, 170);
     SetFillColor(QColor(255, 255, 255));
-    SetLineColor(look.lineColor, 1);
-    AddLine(QLine(0, 0, 359, 0));
-    AddLine(QLine(0, 169, 359, 169));
-    AddLine(QLine(0, 0, 0, 169));
-    AddLine(QLine(359, 0, 359, 169));
+    MakeSkinnedDialog(look.lineColor);
     SetDrag(true);
     auto* icon = new QLabel(this);
     icon->setPixmap(LoadSkinPixmap(look.Skin("Application.png"))

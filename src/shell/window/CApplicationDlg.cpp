@@ -1,8 +1,8 @@
 #include "shell/window/CApplicationDlg.h"
 
+#include "lang/help_address.h"
+#include "lang/language.h"
 #include "shell/forms/dialog_units.h"
-#include "shell/lang/help_address.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/skin_assets.h"
 #include "shell/window/CAboutDlg.h"
@@ -11,10 +11,10 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 
@@ -78,7 +78,7 @@ CApplicationDlg::CApplicationDlg(const ShellLook& look, MainServices services, Q
     }
     menu_ = new CMenuDlg(look_, this);
     menu_->move(0, kMenuTop);
-    container_ = new CChildDlg(look_, services_.pages, this, {services_.link, services_.devices});
+    container_ = new CChildDlg(look_, services_.pages, this);
     container_->move(menu_->width(), kBandHeight);
     menu_->SetContainer(container_);
     menu_->show();
@@ -102,6 +102,15 @@ CApplicationDlg::~CApplicationDlg() {
 }
 
 void CApplicationDlg::BuildCaption() {
+    auto* subtitle = new QLabel(Tr("Wireless CPE fleet console"), this);
+    subtitle->setObjectName("subtitle");
+    subtitle->setProperty("cpeKeepText", true); // already translated
+    QFont font = look_.StaticFont();
+    font.setPixelSize(12);
+    subtitle->setFont(font);
+    subtitle->setStyleSheet("color: rgb(170,180,196); background: transparent");
+    subtitle->setGeometry(81, 50, 400, 16);
+
     struct Caption {
         CTButtonPicture** button;
         int id;
@@ -119,15 +128,30 @@ void CApplicationDlg::BuildCaption() {
         const QString image = look_.Skin(c.image);
         b->SetImages(image, image, image, image);
         b->SetHoverFrame(true);
+        b->setFocusPolicy(Qt::NoFocus); // window chrome: no focus frame when the pages disable
         *c.button = b;
     }
     help_->SetDescription(Qs(TranslateText("Info")));
     min_->SetDescription(Qs(TranslateText("Min")));
     close_->SetDescription(Qs(TranslateText("Close")));
-    connect(help_, &CTButtonPicture::clicked, this,
-            [this] { helpMenu_->popup(QCursor::pos() + QPoint(-6, 30)); });
+    connect(help_, &CTButtonPicture::clicked, this, &CApplicationDlg::ShowHelpMenu);
     connect(min_, &CTButtonPicture::clicked, this, &CApplicationDlg::OnMinimise);
     connect(close_, &CTButtonPicture::clicked, this, &QDialog::accept);
+}
+
+void CApplicationDlg::ShowHelpMenu() {
+    // Under its button, right edges aligned, and kept inside the screen the window is on.
+    const QRect button(help_->mapToGlobal(QPoint(0, 0)), help_->size());
+    const QSize size = helpMenu_->sizeHint();
+    QPoint at(button.right() + 1 - size.width(), button.bottom() + 1);
+    if (const QScreen* screen = help_->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        if (at.y() + size.height() > area.bottom() + 1) {
+            at.setY(std::max(area.top(), button.top() - size.height())); // above it instead
+        }
+    }
+    helpMenu_->popup(at);
 }
 
 void CApplicationDlg::BuildMenus() {

@@ -15,13 +15,9 @@ namespace cpe {
 
 class CMenuDlg;
 class CTButtonPicture;
-class IDeviceLink;
-
-// What the main window is given: the link (for the pages' wait dialogs), the page factory, how to
-// open a help address, and whether there is a system tray (asked of the desktop when unset).
+// What the main window is given: the page factory, how to open a help address, and whether there
+// is a system tray (asked of the desktop when unset).
 struct MainServices {
-    IDeviceLink* link = nullptr;
-    IDeviceList* devices = nullptr; // what the stand-in list pages show
     PageFactory pages;
     std::function<bool(const QUrl&)> openUrl;
     std::optional<bool> trayAvailable;
@@ -51,6 +47,8 @@ public:
 
     // Opens the address the language pack gives for a help command; false when nothing was opened.
     bool OnHelpCommand(int command);
+    // The help button's menu, opened under the button and inside the screen.
+    void ShowHelpMenu();
     void OnMinimise();
     void ShowUtility();
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

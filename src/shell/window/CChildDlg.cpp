@@ -2,7 +2,6 @@
 
 #include "shell/forms/dialog_units.h"
 #include "shell/forms/page_ids.h"
-#include "shell/window/CPlaceholderPage.h"
 #include "shell/window/IPage.h"
 #include "shell/window/translate_window.h"
 
@@ -20,7 +19,7 @@ int SlotOf(int pageId) {
 
 } // namespace
 
-CChildDlg::CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent, PageServices services)
+CChildDlg::CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent)
     : CTDialog(parent, Qt::Widget) {
     setObjectName("CChildDlg");
     resize(DluX(610), DluY(372));
@@ -35,7 +34,9 @@ CChildDlg::CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent
         }
         slot = factory ? factory(id, this) : nullptr;
         if (!slot) {
-            slot = new CPlaceholderPage(look, id, this, services);
+            auto* empty = new CTDialog(this, Qt::Widget);
+            empty->SetFillColor(look.childBk);
+            slot = empty;
         }
         slot->setParent(this);
         slot->move(0, 0);

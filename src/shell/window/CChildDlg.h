@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/widgets/CTDialog.h"
-#include "shell/window/IDeviceList.h"
 #include "shell/window/ShellLook.h"
 
 #include <QTimer>
@@ -12,7 +11,7 @@ namespace cpe {
 
 class CChildDlg;
 
-// Builds the page of an identifier as a child of the container; nullptr gives a placeholder.
+// Builds the page of an identifier as a child of the container; nullptr gives an empty page.
 using PageFactory = std::function<QWidget*(int pageId, CChildDlg* container)>;
 
 // The page container: holds the eight pages and shows one, refreshes the current list 100 ms after
@@ -26,7 +25,7 @@ public:
     // Slot order of the pages.
     static constexpr std::array<int, 8> kSlots = {133, 134, 135, 136, 138, 137, 139, 155};
 
-    CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent, PageServices services = {});
+    CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent);
     ~CChildDlg() override;
 
     int currentPage() const { return current_; }

@@ -1,8 +1,8 @@
 #include "shell/window/CMenuDlg.h"
 
+#include "lang/language.h"
 #include "shell/forms/dialog_units.h"
 #include "shell/forms/page_ids.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTStatic.h"
 #include "shell/widgets/skin_assets.h"

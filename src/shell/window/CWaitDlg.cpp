@@ -1,7 +1,7 @@
 #include "shell/window/CWaitDlg.h"
 
+#include "lang/language.h"
 #include "shell/forms/dialog_units.h"
-#include "shell/lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/window/IDeviceLink.h"
 #include "shell/window/translate_window.h"
@@ -27,6 +27,7 @@ CWaitDlg::CWaitDlg(const ShellLook& look, IDeviceLink* link, int seconds, bool r
     TranslateWindow(this);
     SetDrag(true);
     SetFillColor(QColor(242, 242, 242));
+    MakeSkinnedDialog(look.lineColor); // Escape is the close button
     const QString closeImage = look.Skin("close_wait.bmp");
     close_->SetImages(closeImage, closeImage, closeImage, closeImage);
     close_->SetDescription(Qs(TranslateText("Close")));

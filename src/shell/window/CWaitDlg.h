@@ -31,6 +31,9 @@ public:
     CTButtonPicture* closeButton() const { return close_; }
     const QTimer& timer() const { return timer_; }
 
+protected:
+    void OnEscape() override { OnClose(); }
+
 private:
     IDeviceLink* link_;
     WaitSchedule schedule_;

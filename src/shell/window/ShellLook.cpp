@@ -1,8 +1,8 @@
 #include "shell/window/ShellLook.h"
 
+#include "core/Settings.h"
+#include "lang/language.h"
 #include "shell/forms/skin_files.h"
-#include "shell/lang/language.h"
-#include "shell/settings/Settings.h"
 #include "shell/widgets/skin_assets.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "shell/window/translate_window.h"
 
-#include "shell/lang/language.h"
+#include "lang/language.h"
 #include "shell/widgets/CTButtonPicture.h"
 
 #include <QAbstractButton>

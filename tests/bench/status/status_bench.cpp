@@ -1,8 +1,8 @@
 // Status page over 10,000 stored devices: a list refresh (query, model, repaint) and a search
 // keystroke (query on the new text, model, repaint), offscreen.
 #include "bench_devices.h"
+#include "pages/common/PageLinkAdapter.h"
 #include "pages/status/CStatusDlg.h"
-#include "pages/status/StatusLinkAdapter.h"
 #include "store/CSqlManagement.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ namespace {
 constexpr int kDevices = 10000;
 
 // No discovery runs in the benchmark: the link has nothing searched and sends nothing.
-class IdleLink final : public IStatusLink {
+class IdleLink final : public IPageLink {
 public:
     void RefreshCaptureDevices() override {}
     void SendUnmanage() override {}
@@ -40,7 +40,7 @@ public:
 struct Page {
     BenchDir dir;
     CSqlManagement store{dir.path()};
-    StatusStoreAdapter storeAdapter{store};
+    PageStoreAdapter storeAdapter{store};
     IdleLink link;
     NoMessages messages;
     std::unique_ptr<CStatusDlg> page;
@@ -50,7 +50,7 @@ struct Page {
             store.SaveApInfo(FleetDevice(i));
         }
         page = std::make_unique<CStatusDlg>(
-            ShellLook{}, StatusPageServices{&link, &storeAdapter, &messages, {}, {}}, nullptr);
+            ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}}, nullptr);
         page->resize(915, 605);
         page->show();
     }

@@ -97,8 +97,9 @@ TEST_F(CliTest, CsvHasTheStoreColumnNames) {
 }
 
 TEST_F(CliTest, RefusesToRunBesideARunningConsole) {
-    SingleInstanceLock console(Folder());
-    ASSERT_TRUE(console.Acquire());
+    // The console holds the namespace's lock; the cli's own --home folder does not matter.
+    SingleInstanceLock console;
+    ASSERT_TRUE(console.Acquire()) << console.error();
     std::string out, err;
     EXPECT_EQ(RunCli({"discover", "--loopback", "--seconds", "1", "--home", Folder()}, out, err), 4);
     EXPECT_NE(err.find("another instance is running"), std::string::npos) << err;

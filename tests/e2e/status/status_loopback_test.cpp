@@ -1,7 +1,7 @@
 // The status page against a simulated fleet on loopback: discovery lists the fleet (grey until
 // the reports arrive), paging, sorting, live search, rename and the transparent-bridge switch.
+#include "pages/common/DeviceListModel.h"
 #include "pages/status/CSwitchSetMultiDlg.h"
-#include "pages/status/DeviceListModel.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "status_page_fixture.h"
@@ -54,8 +54,7 @@ TEST_F(StatusLoopbackTest, SearchListsTheFleetGreyUntilReportedThenPagesSortsAnd
     ASSERT_TRUE(TickUntil(
         [&] {
             for (int r = 0; r < page->model()->rowCount(); ++r) {
-                if (page->model()->index(r, 1).data(DeviceListModel::kItemDataRole).toInt() ==
-                    kSearchedItemData) {
+                if (page->model()->index(r, 1).data(DeviceListModel::kItemDataRole).toInt() == kApSearched) {
                     sawGrey = true;
                 }
             }

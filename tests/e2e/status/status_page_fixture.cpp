@@ -1,6 +1,6 @@
 #include "status_page_fixture.h"
 
-#include "pages/status/DeviceListModel.h"
+#include "pages/common/DeviceListModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,9 +26,9 @@ void StatusPageFixture::OpenPage(bool loopback) {
     options.loopback = loopback;
     link = std::make_unique<AcTransmitManage>(*storeLink, options);
     ASSERT_TRUE(link->Init(3, 500)) << link->error();
-    linkAdapter = std::make_unique<StatusLinkAdapter>(*link);
-    storeAdapter = std::make_unique<StatusStoreAdapter>(*store);
-    StatusPageServices services;
+    linkAdapter = std::make_unique<PageLinkAdapter>(*link);
+    storeAdapter = std::make_unique<PageStoreAdapter>(*store);
+    PageServices services;
     services.link = linkAdapter.get();
     services.store = storeAdapter.get();
     services.messages = &messages;

@@ -2,8 +2,8 @@
 
 #include "SimFixture.h"
 #include "link/AcTransmitManage.h"
+#include "pages/common/PageLinkAdapter.h"
 #include "pages/status/CStatusDlg.h"
-#include "pages/status/StatusLinkAdapter.h"
 #include "store/CSqlManagement.h"
 
 #include <QDialog>
@@ -37,8 +37,8 @@ protected:
     std::unique_ptr<CSqlManagement> store;
     std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
     std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<StatusLinkAdapter> linkAdapter;
-    std::unique_ptr<StatusStoreAdapter> storeAdapter;
+    std::unique_ptr<PageLinkAdapter> linkAdapter;
+    std::unique_ptr<PageStoreAdapter> storeAdapter;
     RecordingMessages messages;
     std::function<int(QDialog&)> answer;
     std::unique_ptr<CStatusDlg> page;

@@ -1,4 +1,5 @@
-#include "pages/status/DeviceListModel.h"
+#include "pages/common/DeviceListModel.h"
+#include "pages/status/status_columns.h"
 #include "unit/forms/status_fakes.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,9 @@
+#include "pages/common/DeviceListModel.h"
+#include "pages/console_pages.h"
 #include "pages/status/CIpsetMutilDlg.h"
+#include "pages/status/CStatusDlg.h"
 #include "pages/status/CSwitchSetMultiDlg.h"
-#include "pages/status/DeviceListModel.h"
 #include "pages/status/ScanMacDlg.h"
-#include "pages/status/status_page_factory.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "unit/forms/status_fakes.h"
@@ -31,7 +32,7 @@ protected:
     std::unique_ptr<CStatusDlg> page;
 
     void Open() {
-        StatusPageServices services;
+        PageServices services;
         services.link = &link;
         services.store = &store;
         services.messages = &messages;
@@ -223,8 +224,8 @@ TEST(StatusPageFactoryTest, ContainerHoldsTheStatusPageAndPassesPageChoices) {
     for (int i = 0; i < 40; ++i) {
         store.rows.push_back(Device(i + 1));
     }
-    StatusPageServices services{&link, &store, &messages, {}, {}};
-    CChildDlg container(ShellLook{}, WithStatusPage(ShellLook{}, services), nullptr);
+    PageServices services{&link, &store, &messages, {}, {}, {}};
+    CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     auto* status = qobject_cast<CStatusDlg*>(container.page(133));
     ASSERT_NE(status, nullptr);
     container.OnPageChosen(133, 2);

@@ -43,7 +43,7 @@ TEST_F(StatusPageTest, SerialNumbersContinueAndSearchedDevicesFillTheLastPage) {
     EXPECT_FALSE(list().rows()[0].searched);
     EXPECT_EQ(list().rows()[0].itemData, 1);
     EXPECT_TRUE(list().rows()[1].searched);
-    EXPECT_EQ(list().rows()[1].itemData, kSearchedItemData);
+    EXPECT_EQ(list().rows()[1].itemData, kApSearched);
     EXPECT_EQ(list().OnlineCountText(), "Online device count:31");
 
     // Not the last page: no searched devices.
@@ -138,7 +138,11 @@ TEST_F(StatusPageTest, SelectAllToggleAndRowTicks) {
         EXPECT_FALSE(row.ticked);
     }
     list().OnHeaderClicked(0);
-    list().RefreshCurrentPage(); // a new list clears the ticks and the flag
+    list().RefreshCurrentPage(); // the same list again: the operator's ticks stay
+    EXPECT_TRUE(list().allSelected());
+    EXPECT_TRUE(list().rows()[0].ticked);
+    list().RefreshPage(1);
+    list().OnSearchTextChanged("dev"); // a new list clears the ticks and the flag
     EXPECT_FALSE(list().allSelected());
     EXPECT_FALSE(list().rows()[0].ticked);
 }

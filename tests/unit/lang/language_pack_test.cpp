@@ -1,7 +1,7 @@
 #include "core/CodePage.h"
 #include "core/ProfileFile.h"
-#include "shell/lang/help_address.h"
-#include "shell/lang/language.h"
+#include "lang/help_address.h"
+#include "lang/language.h"
 
 #include <algorithm>
 #include <cctype>

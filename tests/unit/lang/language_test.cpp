@@ -1,6 +1,6 @@
-#include "shell/lang/help_address.h"
-#include "shell/lang/language.h"
-#include "shell/lang/locale_lcid.h"
+#include "lang/help_address.h"
+#include "lang/language.h"
+#include "lang/locale_lcid.h"
 #include "unit/lang/temp_dir.h"
 
 #include <atomic>

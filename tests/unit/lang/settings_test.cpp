@@ -1,5 +1,5 @@
 #include "core/ProfileFile.h"
-#include "shell/settings/Settings.h"
+#include "core/Settings.h"
 #include "unit/lang/temp_dir.h"
 
 #include <gtest/gtest.h>

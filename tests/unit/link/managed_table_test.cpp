@@ -124,7 +124,7 @@ TEST(ManagedApTable, SearchOperationsTouchStateOneOrEverything) {
     auto listed = t.SearchedList(100, &search);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].mac(), "02:00:00:00:00:02");
-    EXPECT_EQ(listed[0].ap_status(), kApStatusSearched);
+    EXPECT_EQ(listed[0].ap_status(), kApSearched);
     EXPECT_EQ(listed[0].ip(), "10.0.0.4");
     EXPECT_EQ(listed[0].ap_name(), "ap");
     EXPECT_EQ(listed[0].channel(), 11);

@@ -48,25 +48,28 @@ TEST(BoundedQueue, DropsAndCountsBeyondCapacityAndTakesAllInOrder) {
 }
 
 TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstIsGone) {
-    auto dir = std::filesystem::temp_directory_path() / ("cpe-lock-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // A name of this test's own: the suite runs beside other tests in the same namespace.
+    const std::string name = "cpe-lock-test-" + std::to_string(::getpid());
     {
-        SingleInstanceLock first(dir);
+        SingleInstanceLock first(name);
         ASSERT_TRUE(first.Acquire()) << first.error();
-        SingleInstanceLock second(dir);
+        SingleInstanceLock second(name);
         EXPECT_FALSE(second.Acquire());
+        EXPECT_TRUE(second.anotherInstance());
         EXPECT_EQ(second.error(), "another instance is running");
     }
-    SingleInstanceLock third(dir);
-    EXPECT_TRUE(third.Acquire());
-    EXPECT_EQ(third.path(), dir / "Korva_CPEAssistant.lock");
-    std::filesystem::remove_all(dir);
+    SingleInstanceLock third(name);
+    EXPECT_TRUE(third.Acquire()) << third.error();
+    EXPECT_TRUE(third.held());
 }
 
-TEST(SingleInstanceLock, UnopenableFolderIsAnErrorNotAnotherInstance) {
-    SingleInstanceLock lock("/nonexistent-folder-of-cpe");
-    EXPECT_FALSE(lock.Acquire());
-    EXPECT_NE(lock.error(), "another instance is running");
+TEST(SingleInstanceLock, UnusableNameIsAnErrorNotAnotherInstance) {
+    for (const std::string& name : {std::string(), std::string(200, 'x')}) {
+        SingleInstanceLock lock(name);
+        EXPECT_FALSE(lock.Acquire());
+        EXPECT_FALSE(lock.anotherInstance());
+        EXPECT_NE(lock.error(), "");
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "shell/lang/language.h"
+#include "lang/language.h"
 #include "store/vocabulary.h"
 #include "store_fixture.h"
 

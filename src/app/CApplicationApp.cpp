@@ -1,0 +1,101 @@
+#include "app/CApplicationApp.h"
+
+#include "app/signal_bridge.h"
+#include "link/log.h"
+#include "pages/console_pages.h"
+#include "shell/widgets/message_box.h"
+#include "shell/window/CApplicationDlg.h"
+
+#include <QMessageBox>
+#include <QProxyStyle>
+
+namespace cpe {
+namespace {
+
+// Tooltips of the caption buttons come up after half a second.
+class ShellStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) {
+            return 500;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+CApplicationApp::CApplicationApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("cpe-assistant");
+    setApplicationVersion(CPE_VERSION);
+    setQuitOnLastWindowClosed(false); // hiding to the tray must not end the console
+    setStyle(new ShellStyle);
+}
+
+CApplicationApp::~CApplicationApp() {
+    ExitInstance();
+}
+
+int CApplicationApp::InitInstance(const AppOptions& options) {
+    // From the first moment: a signal during start-up waits in the bridge and closes the window as
+    // soon as it runs, so the shutdown is always the ordered one.
+    signals_ = new SignalBridge(this);
+    connect(signals_, &SignalBridge::terminationRequested, this, [this](int signal) {
+        LOG_INFO("signal %d: shutting down", signal);
+        if (main_) {
+            main_->done(QDialog::Accepted);
+        }
+    });
+    EngineOptions engineOptions;
+    engineOptions.program = "cpe-assistant " CPE_VERSION;
+    engineOptions.home = options.home.toStdString();
+    engineOptions.loopback = options.loopback;
+    engineOptions.lcid = options.lcid;
+    engineOptions.storeNotifier = [](const std::string& message) {
+        // No owner window yet; the console goes on with empty lists.
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::Ok);
+        SkinMessageBox(box);
+        box.exec();
+    };
+    engine_ = std::make_unique<Engine>(std::move(engineOptions));
+    if (engine_->Begin() != Engine::Start::Running) {
+        return kExitSecondInstance;
+    }
+
+    const Settings& settings = engine_->settings();
+    look_ = LookFromSettings(settings);
+    look_.versionLabel = VersionLabel(CPE_VERSION);
+    look_.appDir = engine_->paths().appDir;
+    look_.lcid = static_cast<int>(engine_->language().lcid);
+
+    pageLink_ = std::make_unique<PageLinkAdapter>(engine_->link());
+    pageStore_ = std::make_unique<PageStoreAdapter>(engine_->store());
+    PageServices pageServices;
+    pageServices.link = pageLink_.get();
+    pageServices.store = pageStore_.get();
+    pageServices.status = pageStore_.get();
+    pageServices.adapters = pageLink_.get();
+    MainServices services;
+    services.pages = ConsolePages(look_, std::move(pageServices));
+    main_ = std::make_unique<CApplicationDlg>(look_, std::move(services));
+    main_->exec();
+    LOG_INFO("main window closed");
+    ExitInstance();
+    return 0;
+}
+
+void CApplicationApp::ExitInstance() {
+    // Order: the window and its pages, then the link (it releases the devices), then the store,
+    // which deletes data.mdb.
+    main_.reset();
+    pageStore_.reset();
+    pageLink_.reset();
+    engine_.reset();
+    if (signals_) {
+        delete signals_;
+        signals_ = nullptr;
+    }
+}
+
+} // namespace cpe

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/app_options.h"
+#include "engine/Engine.h"
+#include "pages/common/PageLinkAdapter.h"
+#include "shell/window/ShellLook.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace cpe {
+
+class CApplicationDlg;
+class SignalBridge;
+
+// The console's application object: brings the engine up (the start-up cpe-cli shares), then
+// the skin and the main window with its pages, and shuts down in order when the window closes,
+// on the tray's Exit and on SIGINT/SIGTERM (the link releases the devices, the store deletes
+// data.mdb).
+class CApplicationApp : public QApplication {
+    Q_OBJECT
+public:
+    static constexpr int kExitSecondInstance = 0; // the second instance ends silently
+
+    CApplicationApp(int& argc, char** argv);
+    ~CApplicationApp() override;
+
+    // The whole run; returns the process exit code.
+    int InitInstance(const AppOptions& options);
+
+    const ShellLook& look() const { return look_; }
+
+private:
+    void ExitInstance();
+
+    ShellLook look_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PageLinkAdapter> pageLink_;
+    std::unique_ptr<PageStoreAdapter> pageStore_;
+    std::unique_ptr<CApplicationDlg> main_;
+    SignalBridge* signals_ = nullptr;
+};
+
+} // namespace cpe

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/Settings.h"
+#include "core/paths.h"
+#include "core/single_instance.h"
+#include "lang/language.h"
+#include "link/AcTransmitManage.h"
+#include "link/IDeviceStore.h"
+#include "store/CSqlManagement.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace cpe {
+
+struct EngineOptions {
+    const char* program = "";               // named in the log's first line
+    std::filesystem::path home;             // --home: the data folder; empty for the default
+    bool loopback = false;                  // --loopback; [Setting] Loopback=1 turns it on as well
+    std::optional<std::uint32_t> lcid;      // --lcid; empty: Language.ini, then the locale
+    CSqlManagement::Notifier storeNotifier; // told when data.mdb cannot be opened
+};
+
+// The engine both programs run on, brought up in one order: paths, log, the single-instance lock,
+// language, settings (with the console code page), the device store, then the link manager wired
+// to that store. Destruction takes it down in reverse: the link releases the devices (type 17)
+// and joins its threads before the store deletes data.mdb.
+class Engine {
+public:
+    enum class Start { Running, AnotherInstance, LockFailed };
+
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Stops only at the lock: a store that cannot open or sockets that cannot bind are logged
+    // and left to the program to judge (the window still comes up; cpe-cli ends).
+    Start Begin();
+    // The link's ordered shutdown; the store stays until destruction.
+    void Shutdown();
+
+    const AppPaths& paths() const { return paths_; }
+    const Settings& settings() const { return settings_; }
+    const LanguageInfo& language() const { return language_; }
+    bool loopback() const { return loopback_; }
+    const SingleInstanceLock& instance() const { return instance_; }
+
+    bool storeOpen() const { return store_ && store_->IsOpen(); }
+    bool linkRunning() const { return linkRunning_; }
+    const std::string& storeError() const { return storeError_; }
+    const std::string& linkError() const { return linkError_; }
+
+    // Valid after Begin() returned Running.
+    CSqlManagement& store() { return *store_; }
+    AcTransmitManage& link() { return *link_; }
+
+private:
+    EngineOptions options_;
+    AppPaths paths_;
+    SingleInstanceLock instance_;
+    Settings settings_;
+    LanguageInfo language_;
+    bool loopback_ = false;
+    std::string storeError_;
+    std::string linkError_;
+    bool linkRunning_ = false;
+    // Declared in construction order, so the link goes before the adapter and the store.
+    std::unique_ptr<CSqlManagement> store_;
+    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storePort_;
+    std::unique_ptr<AcTransmitManage> link_;
+
+    void LoadSettings();
+    void StartStoreAndLink();
+};
+
+} // namespace cpe

@@ -1,0 +1,180 @@
+#include "pages/common/DeviceListPanel.h"
+
+#include "lang/language.h"
+#include "pages/common/dialog_parts.h"
+#include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/CTMultiPages.h"
+#include "shell/window/CChildDlg.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace cpe {
+namespace {
+
+constexpr int kRowHeight = 24;
+constexpr int kSearchWidth = 220;
+constexpr int kFooterFromBottom = 50;
+constexpr int kGridTop = 110;
+constexpr int kGridBottomGap = 64;
+
+QString Rgb(const QColor& c) {
+    return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+QString GridStyle(const ShellLook& look) {
+    return QString("QTableView { border: 1px solid %1; gridline-color: %1; background: white; }"
+                   "QHeaderView::section { background: %2; color: %3; border: none;"
+                   " border-right: 1px solid %1; border-bottom: 1px solid %1; padding: 4px; }")
+        .arg(Rgb(look.lineColor), Rgb(look.gridTitleBkColor), Rgb(look.gridTitleTextColor));
+}
+
+} // namespace
+
+DeviceListPanel::DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId,
+                                 CChildDlg* container, Look options, QWidget* page)
+    : QObject(page), look_(look), form_(form), page_(page) {
+    if (*options.title) {
+        AddPageTitle(look_, options.title, page_);
+    }
+    BuildSearch();
+    BuildGrid(options);
+    BuildFooter(pageId, container);
+}
+
+void DeviceListPanel::BuildSearch() {
+    search_ = new QLineEdit(page_);
+    search_->setObjectName("searchEdit");
+    search_->setGeometry(page_->width() - kMargin - kSearchWidth, kButtonRowTop + 2, kSearchWidth, 26);
+    search_->setFont(look_.StaticFont());
+    search_->setPlaceholderText(Tr("Search"));
+    search_->setAccessibleName(Tr("Search"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.OnSearchTextChanged(text.toStdString());
+        Changed();
+    });
+}
+
+void DeviceListPanel::BuildGrid(const Look& options) {
+    DeviceListModel::Colours colours{look_.gridTextColor, look_.textUnlineColor};
+    if (options.statusInOnlineColour) {
+        colours.statusOnline = look_.textOnlineColor;
+    }
+    model_ = new DeviceListModel(form_, colours, options.picture, this);
+    model_->SetEditableNames(options.editableNames);
+    grid_ = new QTableView(page_);
+    grid_->setObjectName("deviceList");
+    grid_->setModel(model_);
+    const int right = page_->width() - kMargin;
+    grid_->setGeometry(kMargin, kGridTop, right - kMargin, page_->height() - kGridTop - kGridBottomGap);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid_->setWordWrap(false);
+    grid_->setFont(look_.GridFont());
+    grid_->horizontalHeader()->setFont(look_.GridTitleFont());
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setSortIndicatorShown(true);
+    grid_->horizontalHeader()->setAccessibleName(Tr("Column headers"));
+    grid_->setCornerButtonEnabled(false);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setStyleSheet(GridStyle(look_));
+    grid_->setAccessibleName(Tr(*options.title ? options.title : "Device list"));
+    // A column is at least as wide as the table says and wide enough for its whole title and
+    // the sort indicator beside it: no title is ever cut.
+    const QFontMetrics titleMetrics(look_.GridTitleFont());
+    constexpr int kTitleRoom = 2 * 4 + 18; // the section's padding and the indicator
+    const auto& columns = form_.columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const ListColumn& column = columns[static_cast<std::size_t>(c)];
+        const int title = *column.header ? titleMetrics.horizontalAdvance(Tr(column.header)) + kTitleRoom : 0;
+        grid_->setColumnWidth(c, std::max(column.width, title));
+    }
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        form_.OnHeaderClicked(column);
+        Changed();
+    });
+    connect(grid_, &QTableView::clicked, this, &DeviceListPanel::cellClicked);
+}
+
+void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
+    const int bottom = page_->height() - kFooterFromBottom;
+    auto* sizeLabel = new QLabel(Tr("Each page number"), page_);
+    sizeLabel->setObjectName("pageSizeLabel");
+    sizeLabel->setFont(look_.StaticFont());
+    sizeLabel->setGeometry(kMargin, bottom + 4, 130, 24);
+    pageSize_ = new QComboBox(page_);
+    pageSize_->setObjectName("pageSize");
+    for (int n : kPageSizes) {
+        pageSize_->addItem(QString::number(n), n);
+    }
+    pageSize_->setCurrentIndex(form_.pageSizeIndex());
+    pageSize_->setGeometry(kMargin + 134, bottom + 2, 64, 28);
+    pageSize_->setAccessibleName(Tr("Each page number"));
+    sizeLabel->setBuddy(pageSize_);
+    connect(pageSize_, &QComboBox::activated, this, [this](int index) {
+        form_.OnPageSizeChanged(index);
+        Changed();
+    });
+
+    refresh_ = new CTButtonPicture(page_);
+    refresh_->setObjectName("button1074");
+    const QString normal = look_.Skin("btn_update_normal.bmp");
+    const QString down = look_.Skin("btn_update_down.bmp");
+    refresh_->SetImages(normal, down, down, normal);
+    refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
+    refresh_->setAccessibleName(Tr("Refresh"));
+    refresh_->setToolTip(Tr("Refresh"));
+    connect(refresh_, &QAbstractButton::clicked, this, [this] {
+        form_.RefreshCurrentPage();
+        Changed();
+    });
+
+    pager_ = new CTMultiPages(page_);
+    pager_->setObjectName("pager");
+    pager_->setGeometry(kMargin + 240, bottom, 400, 32);
+    pager_->SetBackground(look_.childBk);
+    pager_->setFont(look_.StaticFont());
+    pager_->Setup(pageId);
+    if (container) {
+        connect(pager_, &CTMultiPages::pageChosen, container, &CChildDlg::OnPageChosen);
+    }
+
+    online_ = new QLabel(page_);
+    online_->setObjectName("onlineCount");
+    online_->setFont(look_.StaticFont());
+    online_->setStyleSheet(QString("color: %1").arg(Rgb(look_.staticTextNumberColor)));
+    online_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    online_->setGeometry(page_->width() - kMargin - kSearchWidth, bottom + 4, kSearchWidth, 24);
+}
+
+void DeviceListPanel::Changed() {
+    Sync();
+    emit listChanged();
+}
+
+void DeviceListPanel::Sync() {
+    model_->Reload();
+    grid_->horizontalHeader()->setSortIndicator(
+        form_.sortColumn(), form_.shownAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    pager_->SetPages(form_.pageCount(), form_.barPage());
+    online_->setText(QString::fromStdString(form_.OnlineCountText()));
+    if (search_->text().toStdString() != form_.searchText()) {
+        const QSignalBlocker blocker(search_);
+        search_->setText(QString::fromStdString(form_.searchText()));
+    }
+}
+
+void DeviceListPanel::SetControlsEnabled(bool enabled) {
+    search_->setEnabled(enabled);
+    grid_->setEnabled(enabled);
+    pageSize_->setEnabled(enabled);
+}
+
+} // namespace cpe

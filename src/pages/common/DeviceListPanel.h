@@ -1,0 +1,81 @@
+#pragma once
+
+#include "pages/common/DeviceListForm.h"
+#include "pages/common/DeviceListModel.h"
+#include "shell/window/ShellLook.h"
+
+#include <QObject>
+#include <QPixmap>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QWidget;
+
+namespace cpe {
+
+class CChildDlg;
+class CTButtonPicture;
+class CTMultiPages;
+
+// The controls every device list page shows, built onto the page: the title, the search box,
+// the grid over the list form, the page-size list, the refresh button, the page-number bar and
+// the online count. The panel wires each control to the form and copies the form's state back
+// in Sync(); the page adds its own buttons in the row left of the search box.
+class DeviceListPanel : public QObject {
+    Q_OBJECT
+public:
+    // Top of the page's button row; the grid starts below it.
+    static constexpr int kMargin = 24;
+    static constexpr int kButtonRowTop = 66;
+
+    struct Look {
+        const char* title = "";            // translated page title
+        QPixmap picture;                   // the "Operate" picture column's image
+        bool editableNames = false;        // the status page renames in place
+        bool statusInOnlineColour = false; // status cells of live devices in the online colour
+    };
+
+    DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId, CChildDlg* container,
+                    Look options, QWidget* page);
+
+    // Copies the form's rows, sort indicator, pager, online count and search text into the controls.
+    void Sync();
+    // Discovery and the MAC scan disable the list's controls.
+    void SetControlsEnabled(bool enabled);
+
+    DeviceListModel* model() const { return model_; }
+    QTableView* grid() const { return grid_; }
+    QLineEdit* searchEdit() const { return search_; }
+    QComboBox* pageSizeList() const { return pageSize_; }
+    CTMultiPages* pager() const { return pager_; }
+    QLabel* onlineLabel() const { return online_; }
+    CTButtonPicture* refreshButton() const { return refresh_; }
+
+signals:
+    // A control changed the list (search text, page size, header click, refresh); the page
+    // syncs the rest of its view.
+    void listChanged();
+    // A click on a device cell (not the header).
+    void cellClicked(const QModelIndex& index);
+
+private:
+    ShellLook look_;
+    DeviceListForm& form_;
+    QWidget* page_;
+    DeviceListModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* pageSize_ = nullptr;
+    CTButtonPicture* refresh_ = nullptr;
+    CTMultiPages* pager_ = nullptr;
+    QLabel* online_ = nullptr;
+
+    void BuildSearch();
+    void BuildGrid(const Look& options);
+    void BuildFooter(int pageId, CChildDlg* container);
+    void Changed();
+};
+
+} // namespace cpe

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "pages/common/page_services.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace cpe {
+
+class CChildDlg;
+
+// What every page is given besides the look: the link and the store, the message boxes, how
+// modal dialogs run, how a web address is opened and how a file is chosen (tests answer the last
+// three). One object for all pages; the console builds it once.
+struct PageServices {
+    IPageLink* link = nullptr;
+    IDeviceListStore* store = nullptr;
+    IOperatorMessages* messages = nullptr;    // nullptr: message boxes
+    std::function<int(QDialog&)> runDialog;   // empty: exec()
+    std::function<bool(const QUrl&)> openUrl; // empty: the desktop's handler
+    // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
+    std::function<QString(QWidget*, const QString&, const QString&)> openFile;
+    IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
+    ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
+
+    int RunDialog(QDialog& dialog) const;
+    bool OpenUrl(const QUrl& url) const;
+    QString OpenFile(QWidget* parent, const QString& caption, const QString& filter) const;
+};
+
+// Operator messages as message boxes with an OK button. Tests set an interceptor and answer the
+// boxes there instead (the box is then not shown).
+class OperatorMessageBox final : public IOperatorMessages {
+public:
+    using Interceptor = std::function<void(const QString& text, MessageIcon icon, bool applicationCaption)>;
+
+    explicit OperatorMessageBox(QWidget* parent) : parent_(parent) {}
+    void ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) override;
+    // With an interceptor set, the question goes to it and the answer is Cancel.
+    bool Confirm(const std::string& text) override;
+    static void SetInterceptor(Interceptor interceptor);
+    // The confirmation box as Confirm shows it (`text` already translated).
+    static std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& text, QWidget* parent);
+
+private:
+    QWidget* parent_;
+};
+
+// The page's timers on QTimer, reported through `fired`. Safe to call from worker threads: the
+// call is carried to the page's thread.
+class PageTimerSet final : public QObject, public IPageTimers {
+    Q_OBJECT
+public:
+    explicit PageTimerSet(std::function<void(int id)> fired, QObject* parent = nullptr);
+    void StartTimer(int id, int periodMs, bool singleShot) override;
+    void KillTimer(int id) override;
+    bool isActive(int id) const;
+    int interval(int id) const;
+
+private:
+    std::function<void(int)> fired_;
+    std::map<int, std::unique_ptr<QTimer>> timers_;
+};
+
+// The container's automatic refresh and the main window's navigation buttons.
+class ContainerHost final : public IPageHost {
+public:
+    explicit ContainerHost(CChildDlg* container) : container_(container) {}
+    void SetNavigationEnabled(bool enabled) override;
+    void SetAutoRefresh(bool enabled) override;
+
+private:
+    CChildDlg* container_;
+};
+
+} // namespace cpe

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/ap_info.h"
+#include "store/device_text.h"
+
+#include <string>
+#include <vector>
+
+// The columns of a device list page: what each shows, its width and the store sort key a header
+// click uses. Each page gives its own table (the status page's is in pages/status).
+namespace cpe {
+
+enum class CellKind {
+    Text,    // the record's text of `field`
+    Check,   // the row's tick
+    Serial,  // running number across pages
+    Picture, // the page's "Operate" picture
+};
+
+inline constexpr int kNoSortKey = -1;
+
+struct ListColumn {
+    const char* header; // English key, translated when shown; "" for none
+    int width;          // pixels
+    CellKind kind;
+    DeviceField field; // for text columns
+    int sortKey;       // store sort key of a header click; kNoSortKey: the click does not sort
+};
+
+constexpr ListColumn TextColumn(const char* header, int width, DeviceField field, int sortKey) {
+    return {header, width, CellKind::Text, field, sortKey};
+}
+constexpr ListColumn SpecialColumn(const char* header, int width, CellKind kind) {
+    return {header, width, kind, DeviceField::Name, kNoSortKey};
+}
+
+// Sort key of a column for a refresh: its own, or 1 (address) for a column that has none.
+int SortKeyForColumn(const std::vector<ListColumn>& columns, int column);
+
+// Index of the text column showing `field`, or -1.
+int ColumnOf(const std::vector<ListColumn>& columns, DeviceField field);
+
+// The text a device row shows in a column; "" for check, serial and picture cells.
+std::string CellText(const ap_info_stu& record, const ListColumn& column);
+
+} // namespace cpe

@@ -1,0 +1,55 @@
+#include "pages/config/device_type_sets.h"
+
+#include <algorithm>
+#include <array>
+
+namespace cpe {
+namespace {
+
+constexpr std::array kWirelessExtension = {14,  15,  18,  19,  20,  22,  23,  24,  25,  272,
+                                           273, 274, 277, 278, 279, 280, 281, 282, 283, 285};
+constexpr std::array kChannelPlan = {13,  14,  15,  18,  19,  20,  22,  23,  24,  25,  271,
+                                     272, 273, 274, 277, 278, 279, 280, 281, 282, 283, 285};
+constexpr std::array kRestricted = {12, 13, 22, 33, 81, 271, 281, 286, 287};
+constexpr std::array kMinimal = {33, 81, 286, 287};
+constexpr std::array kRestrictedSsid = {4, 17, 261, 276};
+
+} // namespace
+
+bool TypeIn(std::span<const int> types, int apType) {
+    return std::find(types.begin(), types.end(), apType) != types.end();
+}
+
+std::span<const int> WirelessExtensionTypes() {
+    return kWirelessExtension;
+}
+std::span<const int> ChannelPlanTypes() {
+    return kChannelPlan;
+}
+std::span<const int> RestrictedTypes() {
+    return kRestricted;
+}
+std::span<const int> MinimalTypes() {
+    return kMinimal;
+}
+std::span<const int> RestrictedSsidTypes() {
+    return kRestrictedSsid;
+}
+
+bool InWirelessExtensionSet(int apType) {
+    return TypeIn(kWirelessExtension, apType);
+}
+bool InChannelPlanSet(int apType) {
+    return TypeIn(kChannelPlan, apType);
+}
+bool InRestrictedSet(int apType) {
+    return TypeIn(kRestricted, apType);
+}
+bool InMinimalSet(int apType) {
+    return TypeIn(kMinimal, apType);
+}
+bool InRestrictedSsidSet(int apType) {
+    return TypeIn(kRestrictedSsid, apType);
+}
+
+} // namespace cpe

@@ -1,0 +1,202 @@
+#include "core/CodePage.h"
+#include "lang/language.h"
+#include "link/bytes.h"
+#include "pages/config/CWirelessSetForm.h"
+#include "pages/config/character_rules.h"
+#include "pages/config/device_type_sets.h"
+#include "pages/config/key_rules.h"
+#include "pages/config/radio_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cpe {
+namespace {
+
+using C = WirelessControl;
+using namespace radio_code;
+namespace w = wireless_offset;
+
+constexpr std::size_t kSsidWidth = 32;
+constexpr std::size_t kKeyWidth = 64;
+constexpr std::size_t kWepKeyWidth = 26;
+constexpr int kBandwidth40 = kBw40;
+
+// A text in the console code page, cut to the field and zero-padded, then its length byte.
+void PutText(WirelessPayload& payload, std::size_t offset, std::size_t width, std::u32string_view text) {
+    const std::string bytes = ConsoleCodePage().FromUtf8(EncodeUtf8(text));
+    const std::size_t length = std::min(bytes.size(), width);
+    std::fill_n(payload.begin() + static_cast<std::ptrdiff_t>(offset), width, std::uint8_t{0});
+    std::copy_n(bytes.begin(), length, payload.begin() + static_cast<std::ptrdiff_t>(offset));
+    payload[offset + width] = static_cast<std::uint8_t>(length);
+}
+
+// The number of a digits edit; empty and malformed texts count as 0.
+std::uint32_t NumberOf(std::u32string_view text) {
+    return ParseDecimal(text).value_or(0);
+}
+
+WirelessRefusal Refuse(RuleMessage message, C focus, bool applicationCaption = false) {
+    return {message, focus, applicationCaption, std::nullopt};
+}
+
+} // namespace
+
+WirelessPayload WirelessBlockOf(const ap_info_stu& record) {
+    WirelessPayload block{};
+    const auto report = record.report();
+    std::copy_n(report.begin() + kWirelessBlockOffset, block.size(), block.begin());
+    return block;
+}
+
+std::string WirelessRefusal::OperatorText() const {
+    const std::string text = TranslateText(message ? message : "");
+    if (!range) {
+        return text;
+    }
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, text.c_str(), range->first, range->second);
+    return buffer;
+}
+
+std::optional<WirelessRefusal> CWirelessSetForm::Check() const {
+    if (RuleMessage message = CheckSsid(state_.ssid, InRestrictedSsidSet(apType()))) {
+        return Refuse(message, C::kSsid);
+    }
+    const int low = record_.tx_power_min();
+    const int high = record_.tx_power_max();
+    const std::optional<std::uint32_t> power = ParseDecimal(state_.power);
+    const std::uint32_t value = power.value_or(0);
+    if (state_.power.empty() || value < static_cast<std::uint32_t>(low) ||
+        value > static_cast<std::uint32_t>(high)) {
+        return WirelessRefusal{CPE_TR("Power value range:%d-%d"), C::kPower, false, std::pair{low, high}};
+    }
+    return CheckSecurity();
+}
+
+std::optional<WirelessRefusal> CWirelessSetForm::CheckSecurity() const {
+    const int mode = SecurityMode();
+    if (mode == kSecureWep) {
+        const WepPageState& wep = state_.wep;
+        std::array<bool, 4> hexTypes{};
+        for (std::size_t i = 0; i < wep.keys.size(); ++i) {
+            hexTypes[i] = wep.types[i].SelectedData().value_or(0) == 1;
+            const C keyEdit = static_cast<C>(static_cast<int>(C::kWepKey0) + static_cast<int>(i));
+            if (!wep.keys[i].empty()) {
+                if (RuleMessage message = CheckWepKey(wep.keys[i], hexTypes[i])) {
+                    return Refuse(message, keyEdit, true);
+                }
+            }
+        }
+        const int index = wep.defaultKey.SelectedData().value_or(1) - 1;
+        if (RuleMessage message = CheckWepPage(wep.keys, hexTypes, index)) {
+            return Refuse(message, static_cast<C>(static_cast<int>(C::kWepKey0) + std::clamp(index, 0, 3)),
+                          true);
+        }
+    } else if (mode == kSecureWpaPsk || mode == kSecureWpa2Psk || mode == kSecureMixedPsk) {
+        if (RuleMessage message = CheckPreSharedKey(state_.key, apType())) {
+            return Refuse(message, C::kKey);
+        }
+        if (RuleMessage message = CheckKeyInterval(state_.keyTime)) {
+            return Refuse(message, C::kKeyTime);
+        }
+    } else if (mode == kSecureWpa || mode == kSecureWpa2) {
+        const RadiusPageState& radius = state_.radius;
+        if (RuleMessage message = CheckRadiusServer(radius.server)) {
+            return Refuse(message, C::kRadiusServer);
+        }
+        if (RuleMessage message = CheckRadiusPort(radius.port)) {
+            return Refuse(message, C::kRadiusPort);
+        }
+        if (RuleMessage message = CheckRadiusKey(radius.key)) {
+            return Refuse(message, C::kRadiusKey);
+        }
+        if (RuleMessage message = CheckKeyInterval(radius.keyTime)) {
+            return Refuse(message, C::kRadiusKeyTime);
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint8_t CWirelessSetForm::ExtensionChannelValue() const {
+    if (!is24GHz()) {
+        return record_.expand_channel();
+    }
+    const int networkMode = state_.networkMode.SelectedData().value_or(record_.network_mode());
+    const int channel = state_.channel.SelectedData().value_or(record_.channel());
+    if (networkMode == kMode24bgn && CurrentBandwidth() == kBandwidth40 && channel != kChannelAuto) {
+        return static_cast<std::uint8_t>(state_.extension.SelectedData().value_or(kExtensionNone));
+    }
+    return kExtensionNone;
+}
+
+void CWirelessSetForm::WriteSecurity(WirelessPayload& payload) const {
+    const int mode = SecurityMode();
+    payload[w::secure_mode] = static_cast<std::uint8_t>(mode);
+    if (mode == kSecureWpaPsk || mode == kSecureWpa2Psk || mode == kSecureMixedPsk) {
+        payload[w::wpapsk_auth_type] = static_cast<std::uint8_t>(state_.cipher == PskCipher::kAes    ? 0
+                                                                 : state_.cipher == PskCipher::kTkip ? 1
+                                                                                                     : 2);
+        PutText(payload, w::wpapsk_key_value, kKeyWidth, state_.key);
+        PutU32(&payload[w::wpapsk_key_time], NumberOf(state_.keyTime));
+    } else if (mode == kSecureWep) {
+        const WepPageState& wep = state_.wep;
+        payload[w::wep_auth_type] = static_cast<std::uint8_t>(wep.auth.SelectedData().value_or(0));
+        payload[w::wep_key_index] = static_cast<std::uint8_t>(wep.defaultKey.SelectedData().value_or(1));
+        for (std::size_t i = 0; i < wep.keys.size(); ++i) {
+            const std::size_t at = w::wep_key_type0 + i * w::kWepKeyStride;
+            payload[at] = static_cast<std::uint8_t>(wep.types[i].SelectedData().value_or(0));
+            PutText(payload, at + w::kWepKeyText, kWepKeyWidth, wep.keys[i]);
+        }
+    } else if (mode == kSecureWpa || mode == kSecureWpa2) {
+        const RadiusPageState& radius = state_.radius;
+        std::copy(radius.server.begin(), radius.server.end(), payload.begin() + w::wpa_radius_ip);
+        PutU16(&payload[w::wpa_radius_port], static_cast<std::uint16_t>(NumberOf(radius.port)));
+        payload[w::wpa_auth_type] = static_cast<std::uint8_t>(std::max(radius.cipher.selected, 0));
+        PutText(payload, w::wpa_key, kKeyWidth, radius.key);
+        PutU32(&payload[w::wpa_key_time], NumberOf(radius.keyTime));
+    }
+}
+
+WirelessRequest CWirelessSetForm::BuildRequest() const {
+    WirelessRequest request;
+    WirelessPayload reported = WirelessBlockOf(record_);
+    reported[w::rf_count] = 1;
+    reported[w::ssid_count] = 1;
+    WirelessPayload& payload = request.payload;
+    payload = reported;
+    payload[w::rf_en] = 1;
+    if (const std::optional<int> entry = state_.country.SelectedData()) {
+        payload[w::country_code] = static_cast<std::uint8_t>(CodeIndexForCountry(*entry));
+    }
+    payload[w::network_mode] =
+        static_cast<std::uint8_t>(state_.networkMode.SelectedData().value_or(record_.network_mode()));
+    payload[w::bandwidth] = static_cast<std::uint8_t>(CurrentBandwidth());
+    payload[w::channel] =
+        static_cast<std::uint8_t>(state_.channel.SelectedData().value_or(record_.channel()));
+    payload[w::expand_channel] = ExtensionChannelValue();
+    payload[w::tx_power] = static_cast<std::uint8_t>(NumberOf(state_.power));
+    payload[w::ssid_rf_type] = record_.rf_type();
+    payload[w::ssid_id] = 0;
+    payload[w::ssid_hide] = state_.ssidHide ? 1 : 0;
+    PutText(payload, w::ssid, kSsidWidth, state_.ssid);
+    WriteSecurity(payload);
+
+    const bool extensionSet = InWirelessExtensionSet(apType());
+    request.extension[kWirelessExtensionDfs] = extensionSet && state_.dfs ? 1 : 0;
+    // Only the extension set sends the extension, so only there can the DFS box be a change.
+    request.changed =
+        payload != reported || (extensionSet && request.extension[kWirelessExtensionDfs] != record_.wl_dfs());
+    return request;
+}
+
+bool CWirelessSetForm::Collect(WirelessRequest& request, WirelessRefusal& refusal) const {
+    if (std::optional<WirelessRefusal> failure = Check()) {
+        refusal = *failure;
+        return false;
+    }
+    request = BuildRequest();
+    return true;
+}
+
+} // namespace cpe

@@ -1,0 +1,71 @@
+#include "pages/standin/standin_columns.h"
+
+#include "lang/language.h"
+#include "shell/forms/page_ids.h"
+
+namespace cpe {
+namespace {
+
+// Store sort keys of the fields these tables show.
+enum SortKey : int {
+    kByMac = 0,
+    kByIp = 1,
+    kByName = 2,
+    kByType = 3,
+    kByWorkMode = 4,
+    kBySsid = 5,
+    kByChannel = 6,
+    kBySecureMode = 7,
+    kByPower = 8,
+    kByVersion = 9,
+    kByStatus = 13,
+};
+
+std::vector<ListColumn> DeviceColumns(bool tick, int nameWidth, int modeWidth) {
+    std::vector<ListColumn> columns;
+    if (tick) {
+        columns.push_back(SpecialColumn("", 30, CellKind::Check));
+    }
+    columns.insert(columns.end(),
+                   {
+                       SpecialColumn(CPE_TR("Serial"), 60, CellKind::Serial),
+                       TextColumn(CPE_TR("Location"), nameWidth, DeviceField::Name, kByName),
+                       TextColumn(CPE_TR("Type"), 80, DeviceField::Type, kByType),
+                       TextColumn(CPE_TR("IP"), 132, DeviceField::Ip, kByIp),
+                       TextColumn(CPE_TR("MAC"), 132, DeviceField::Mac, kByMac),
+                       TextColumn(CPE_TR("OperationMode"), modeWidth, DeviceField::WorkMode, kByWorkMode),
+                       TextColumn(CPE_TR("SSID"), 130, DeviceField::Ssid, kBySsid),
+                       TextColumn(CPE_TR("Channel"), 80, DeviceField::Channel, kByChannel),
+                       TextColumn(CPE_TR("SecureMode"), 90, DeviceField::SecureMode, kBySecureMode),
+                   });
+    return columns;
+}
+
+std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_list<ListColumn> more) {
+    columns.insert(columns.end(), more);
+    return columns;
+}
+
+} // namespace
+
+const std::vector<ListColumn>& StandInColumns(int pageId) {
+    static const std::vector<ListColumn> management =
+        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
+                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    static const std::vector<ListColumn> bridge =
+        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
+                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    static const std::vector<ListColumn> upgrade = With(
+        DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
+                                        TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
+    switch (pageId) {
+    case kPageManagement:
+        return management;
+    case kPageBridge:
+        return bridge;
+    default:
+        return upgrade;
+    }
+}
+
+} // namespace cpe
