@@ -52,4 +52,8 @@ bool PageStoreAdapter::GetApInfo(const std::string& mac, ap_info_stu& record) {
     return store_.GetApInfo(mac, record);
 }
 
+bool PageStoreAdapter::GetAllApIp(std::vector<std::string>& ips) {
+    return store_.GetAllApIp(ips);
+}
+
 } // namespace cpe
