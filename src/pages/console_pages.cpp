@@ -1,5 +1,6 @@
 #include "pages/console_pages.h"
 
+#include "pages/config/CManagementDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -18,12 +19,16 @@ QWidget* Status(const PageContext& c) {
     return new CStatusDlg(c.look, c.services, c.container);
 }
 
+QWidget* Management(const PageContext& c) {
+    return new CManagementDlg(c.look, c.services, c.container);
+}
+
 } // namespace
 
 const std::vector<PageEntry>& ConsolePageEntries() {
     static const std::vector<PageEntry> entries = {
         {kPageStatus, &Status},
-        {kPageManagement, &StandIn<kPageManagement>},
+        {kPageManagement, &Management},
         {kPageBridge, &StandIn<kPageBridge>},
         {kPageReboot, &StandIn<kPageReboot>},
         {kPageUpgrade, &StandIn<kPageUpgrade>},

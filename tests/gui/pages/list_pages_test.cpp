@@ -1,6 +1,7 @@
 #include "core/CodePage.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/PageLinkAdapter.h"
+#include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
@@ -45,8 +46,8 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
                                      kPageRestore, kPageInstallHelp, kPageSystemTool}));
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
-    for (int id : {kPageManagement, kPageBridge, kPageReboot, kPageUpgrade, kPageRestore, kPageInstallHelp,
-                   kPageSystemTool}) {
+    EXPECT_NE(qobject_cast<CManagementDlg*>(container.page(kPageManagement)), nullptr);
+    for (int id : {kPageBridge, kPageReboot, kPageUpgrade, kPageRestore, kPageInstallHelp, kPageSystemTool}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -64,8 +65,9 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         const char* last;
         bool searchedRows;
     } cases[] = {
-        {kPageManagement, 11, "Operate", true}, {kPageBridge, 11, "Operate", false},
-        {kPageReboot, 11, "Status", true},      {kPageRestore, 11, "Status", true},
+        {kPageBridge, 11, "Operate", false},
+        {kPageReboot, 11, "Status", true},
+        {kPageRestore, 11, "Status", true},
         {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
