@@ -12,7 +12,7 @@
 namespace cpe {
 namespace {
 
-constexpr QSize kDialogSize(452, 640);
+constexpr QSize kDialogSize(500, 640);
 constexpr int kFooter = 58;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 30;

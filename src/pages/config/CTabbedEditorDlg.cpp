@@ -7,7 +7,7 @@ namespace cpe {
 namespace {
 
 constexpr int kTabLeft = 16;
-constexpr int kTabWidth = 104;
+constexpr int kTabWidth = 114;
 constexpr int kTabGap = 4;
 constexpr const char* kTabImage = "btn_pie.bmp";
 constexpr const char* kSelectedTabImage = "btn_pie2.bmp";
