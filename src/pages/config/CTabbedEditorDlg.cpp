@@ -9,8 +9,10 @@ namespace {
 constexpr int kTabLeft = 16;
 constexpr int kTabWidth = 114;
 constexpr int kTabGap = 4;
-constexpr const char* kTabImage = "btn_pie.bmp";
-constexpr const char* kSelectedTabImage = "btn_pie2.bmp";
+constexpr const char* kTabImage = "btn_tab.bmp";
+constexpr const char* kSelectedTabImage = "btn_tab2.bmp";
+// A size smaller than the other buttons', so the longer tab names fit in every language.
+constexpr int kTabFontHeight = 13;
 
 } // namespace
 
@@ -27,6 +29,7 @@ int CTabbedEditorDlg::AddTab(const char* key, QWidget* page, int bodyBottom) {
     const QRect geometry(kTabLeft + index * (kTabWidth + kTabGap), kTabTop, kTabWidth, kTabHeight);
     CTButtonPicture* button = MakeDialogButton(look_, key, geometry, this, kTabImage);
     button->setObjectName(QString("tab%1").arg(index));
+    button->SetFont(look_.fontName, kTabFontHeight, look_.buttonFontWeight);
     connect(button, &QAbstractButton::clicked, this, [this, index] { SelectTab(index); });
     page->setParent(this);
     page->setGeometry(1, kBodyTop, width() - 2, height() - kBodyTop - bodyBottom);

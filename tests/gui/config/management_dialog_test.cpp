@@ -175,6 +175,9 @@ TEST_F(ManagementDialogTest, Screenshots) {
         page.show();
         QTest::qWait(10);
         EXPECT_TRUE(page.grab().save(dir + "/management_page" + suffix + ".png"));
+        page.panel()->grid()->scrollTo(page.panel()->grid()->model()->index(0, 10));
+        QTest::qWait(10);
+        EXPECT_TRUE(page.grab().save(dir + "/management_page_operate" + suffix + ".png"));
         FakeHost host;
         FakeTimers timers;
         ManagementPageForm form(store, link, host, timers);

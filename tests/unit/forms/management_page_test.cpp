@@ -39,6 +39,10 @@ TEST_F(ManagementPageTest, FirstLoadIsByAddressDescendingAndSearchedDevicesAreNo
     EXPECT_TRUE(store.queries.back().ascending);
     page.list().OnHeaderClicked(9);
     EXPECT_EQ(store.queries.back().sortKey, 8); // tx_power
+    const std::size_t queries = store.queries.size();
+    page.list().OnHeaderClicked(0);  // "Serial"
+    page.list().OnHeaderClicked(10); // "Operate"
+    EXPECT_EQ(store.queries.size(), queries);
 }
 
 TEST_F(ManagementPageTest, OperateTakesTheRowPausesTheRefreshAndReadsTheRecord) {
