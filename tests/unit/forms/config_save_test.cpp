@@ -184,7 +184,7 @@ TEST_F(ConfigSaveTest, TheSsidGoesOutAsUtf8WithItsByteCount) {
     tabs->wireless.state().ssid = U"\u5317\u4EAC-1"; // 8 bytes of UTF-8
     ASSERT_TRUE(Save(*tabs).saved);
     ASSERT_EQ(Sent(), (std::vector<std::pair<int, std::size_t>>{{4, 328}}));
-    const Bytes& payload = link.sent()[0].payload;
+    const Bytes payload = link.sent()[0].payload;
     const Bytes ssid = {0xE5, 0x8C, 0x97, 0xE4, 0xBA, 0xAC, '-', '1', 0};
     EXPECT_EQ(Bytes(payload.begin() + wireless_offset::ssid, payload.begin() + wireless_offset::ssid + 9),
               ssid);
