@@ -1,6 +1,7 @@
 // The management page against a simulated fleet on loopback: a device opened with "Operate" gets
-// a new SSID, name, VLAN and reboot schedule; the simulator receives exactly those requests with
-// the sizes of its model and applies them, and the list shows the new SSID after the refresh.
+// a new SSID, security, name, VLAN and reboot schedule; the simulator receives exactly those
+// requests with the sizes of its model and applies them, and the list shows the new SSID after
+// the refresh.
 #include "config_page_fixture.h"
 #include "link/AcTransmitManage.h"
 #include "pages/common/PageLinkAdapter.h"
@@ -16,6 +17,7 @@
 #include "store/CSqlManagement.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -47,6 +49,12 @@ void SetEdit(QWidget* widget, const QString& text) {
 // Changes the SSID, the name, the VLAN and the schedule as an operator would, then saves.
 int ChangeAndSave(CManagementConfigDlg& dialog) {
     SetEdit(dialog.wirelessTab()->control(WirelessControl::kSsid), "E2E-Yard");
+    CWirelessSetDlg* wireless = dialog.wirelessTab();
+    auto* security = static_cast<QComboBox*>(wireless->control(WirelessControl::kSecurity));
+    security->setCurrentIndex(security->findText("WPA2-PSK"));
+    QTest::mouseClick(wireless->control(WirelessControl::kCipherAes), Qt::LeftButton, {}, QPoint(4, 6));
+    SetEdit(wireless->control(WirelessControl::kKeyTime), "3600");
+    SetEdit(wireless->control(WirelessControl::kKey), "e2e-secret-key");
     SetEdit(dialog.ipTab()->nameEdit(), "E2E-Mast");
     CVlanDlg* vlan = dialog.vlanTab();
     auto* enable = static_cast<QCheckBox*>(vlan->control(VlanControl::kEnable));
@@ -139,6 +147,8 @@ TEST_F(ConfigE2eTest, OperateChangesSsidNameVlanAndScheduleOfTheChosenDevice) {
         << "ssid " << stored.ssid() << ", vlan " << stored.vlan_id() << ", status " << stored.ap_status()
         << ", " << Events().Matching({{"event", "state"}, {"mac", mac}}).size() << " state events";
     EXPECT_EQ(stored.ap_name(), "E2E-Mast");
+    EXPECT_EQ(stored.secure_mode(), 3); // WPA2-PSK
+    EXPECT_EQ(stored.wpapsk_key_value(), "e2e-secret-key");
     EXPECT_EQ(stored.restart_en(), 1);
     EXPECT_EQ(stored.restart_type(), 0xFE);
     EXPECT_EQ(stored.restart_time(), 3 * 60 + 15);
