@@ -74,6 +74,8 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     PageServices pageServices;
     pageServices.link = pageLink_.get();
     pageServices.store = pageStore_.get();
+    pageServices.status = pageStore_.get();
+    pageServices.adapters = pageLink_.get();
     MainServices services;
     services.pages = ConsolePages(look_, std::move(pageServices));
     main_ = std::make_unique<CApplicationDlg>(look_, std::move(services));

@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -201,6 +202,8 @@ TEST(DialogScreenshots, DialogsInBothLanguages) {
             d.first->show();
             EXPECT_TRUE(d.first->grab().save(dir + "/" + d.second + suffix));
         }
+        ip.saveButton()->setEnabled(false); // as while the addresses are sent
+        EXPECT_TRUE(ip.grab().save(dir + "/dialog_set_ip_sending" + suffix));
         QMessageBox box(QMessageBox::Warning, QString(), Tr("Please select the devices!"), QMessageBox::Ok);
         SkinMessageBox(box);
         box.show();
@@ -208,6 +211,27 @@ TEST(DialogScreenshots, DialogsInBothLanguages) {
         EXPECT_EQ(box.button(QMessageBox::Ok)->text(), lcid == kLcidChineseSimplified ? "确定" : "Ok");
     }
     LoadLanguage(TestLook().appDir, kLcidEnglishUs);
+}
+
+// On a real X server (Xvfb) a dialog over the window, with its frame and shadow, as the desktop
+// composes it: build/screenshots/dialog_over_window.png. Offscreen there is no desktop to grab.
+TEST_F(WindowPolishTest, DialogOverTheWindowOnADesktop) {
+    if (QGuiApplication::platformName() != "xcb") {
+        GTEST_SKIP() << "needs a display (xvfb-run)";
+    }
+    CApplicationDlg main(TestLook(), Services());
+    main.move(0, 0);
+    main.show();
+    main.container()->OnSwitchTimer();
+    ScanMacDlg scan(TestLook(), messages, &main);
+    scan.move(main.geometry().center() - QPoint(scan.width() / 2, scan.height() / 2));
+    scan.show();
+    QTest::qWait(300);
+    const QString dir = QString(CPE_SCREENSHOT_DIR);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0)
+                    .copy(main.geometry())
+                    .save(dir + "/dialog_over_window.png"));
 }
 
 } // namespace

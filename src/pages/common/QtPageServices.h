@@ -11,6 +11,7 @@
 #include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace cpe {
@@ -28,6 +29,8 @@ struct PageServices {
     std::function<bool(const QUrl&)> openUrl; // empty: the desktop's handler
     // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
+    IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
+    ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;
@@ -42,7 +45,11 @@ public:
 
     explicit OperatorMessageBox(QWidget* parent) : parent_(parent) {}
     void ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) override;
+    // With an interceptor set, the question goes to it and the answer is Cancel.
+    bool Confirm(const std::string& text) override;
     static void SetInterceptor(Interceptor interceptor);
+    // The confirmation box as Confirm shows it (`text` already translated).
+    static std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& text, QWidget* parent);
 
 private:
     QWidget* parent_;

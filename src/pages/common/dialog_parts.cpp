@@ -49,9 +49,8 @@ CTButtonPicture* MakeDialogButton(const ShellLook& look, const char* key, const 
 CTButtonPicture* DecorateDialog(const ShellLook& look, const char* titleKey, QWidget* dialog) {
     if (auto* d = qobject_cast<CTDialog*>(dialog)) {
         d->SetFillColor(QColor(255, 255, 255));
-        d->SetFrameColor(look.lineColor);
+        d->MakeSkinnedDialog(look.lineColor); // Escape works like the close button
         d->SetDrag(true);
-        d->SetCancelOnEscape(true); // like the close button
     }
     auto* band = new QLabel(dialog);
     band->setGeometry(1, 1, dialog->width() - 2, 35); // inside the frame

@@ -51,18 +51,14 @@ const std::vector<ListColumn>& StandInColumns(int pageId) {
     static const std::vector<ListColumn> bridge =
         With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
                                              SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
-    static const std::vector<ListColumn> maintenance = With(
-        DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     static const std::vector<ListColumn> upgrade = With(
         DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
                                         TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     switch (pageId) {
     case kPageBridge:
         return bridge;
-    case kPageUpgrade:
-        return upgrade;
     default:
-        return maintenance;
+        return upgrade;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/widgets/CTDialog.h"
 
+#include "shell/widgets/DialogShadow.h"
 #include "shell/widgets/skin_assets.h"
 
 #include <QKeyEvent>
@@ -35,6 +36,15 @@ void CTDialog::SetLineColor(const QColor& colour, int width) {
 void CTDialog::SetFrameColor(const QColor& colour) {
     frameColour_ = colour;
     update();
+}
+
+void CTDialog::MakeSkinnedDialog(const QColor& line) {
+    SetFrameColor(line);
+    SetCancelOnEscape(true);
+    if (!shadowed_ && isWindow()) {
+        new DialogShadow(this); // lives with the dialog
+        shadowed_ = true;
+    }
 }
 
 void CTDialog::AddLine(const QLine& line) {

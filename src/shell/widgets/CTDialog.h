@@ -28,6 +28,8 @@ public:
     void SetDrag(bool on) { drag_ = on; }
     void SetFrameColor(const QColor& colour); // a 1-pixel border round the whole window
     void SetCancelOnEscape(bool on) { cancelOnEscape_ = on; }
+    // The look of our dialog windows: the frame in `line`, a soft shadow, Escape cancelling.
+    void MakeSkinnedDialog(const QColor& line);
 
     bool hasBackgroundPicture() const { return !background_.isNull(); }
     bool isLayered() const { return layered_; }
@@ -58,6 +60,7 @@ private:
     bool layered_ = false;
     bool drag_ = false;
     bool cancelOnEscape_ = false;
+    bool shadowed_ = false;
     QColor frameColour_;
     bool dragging_ = false;
     QPoint dragOffset_;

@@ -17,8 +17,7 @@ CAboutDlg::CAboutDlg(const ShellLook& look, QWidget* parent)
     setModal(true);
     resize(360, 170);
     SetFillColor(QColor(255, 255, 255));
-    SetFrameColor(look.lineColor);
-    SetCancelOnEscape(true);
+    MakeSkinnedDialog(look.lineColor);
     SetDrag(true);
     auto* icon = new QLabel(this);
     icon->setPixmap(LoadSkinPixmap(look.Skin("Application.png"))

@@ -27,8 +27,7 @@ CWaitDlg::CWaitDlg(const ShellLook& look, IDeviceLink* link, int seconds, bool r
     TranslateWindow(this);
     SetDrag(true);
     SetFillColor(QColor(242, 242, 242));
-    SetFrameColor(look.lineColor);
-    SetCancelOnEscape(true); // Escape is the close button
+    MakeSkinnedDialog(look.lineColor); // Escape is the close button
     const QString closeImage = look.Skin("close_wait.bmp");
     close_->SetImages(closeImage, closeImage, closeImage, closeImage);
     close_->SetDescription(Qs(TranslateText("Close")));

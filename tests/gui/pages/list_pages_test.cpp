@@ -3,6 +3,10 @@
 #include "pages/common/PageLinkAdapter.h"
 #include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
+#include "pages/maintenance/CInstallHelpDlg.h"
+#include "pages/maintenance/CRebootDlg.h"
+#include "pages/maintenance/CRestoreDlg.h"
+#include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -47,7 +51,11 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
     EXPECT_NE(qobject_cast<CManagementDlg*>(container.page(kPageManagement)), nullptr);
-    for (int id : {kPageBridge, kPageReboot, kPageUpgrade, kPageRestore, kPageInstallHelp, kPageSystemTool}) {
+    EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
+    EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
+    EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
+    EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
+    for (int id : {kPageBridge, kPageUpgrade}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -66,8 +74,6 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         bool searchedRows;
     } cases[] = {
         {kPageBridge, 11, "Operate", false},
-        {kPageReboot, 11, "Status", true},
-        {kPageRestore, 11, "Status", true},
         {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
