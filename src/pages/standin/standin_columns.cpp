@@ -16,7 +16,6 @@ enum SortKey : int {
     kBySsid = 5,
     kByChannel = 6,
     kBySecureMode = 7,
-    kByPower = 8,
     kByVersion = 9,
     kByStatus = 13,
 };
@@ -49,9 +48,6 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 } // namespace
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
-    static const std::vector<ListColumn> management =
-        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
-                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
     static const std::vector<ListColumn> bridge =
         With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
                                              SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
@@ -59,8 +55,6 @@ const std::vector<ListColumn>& StandInColumns(int pageId) {
         DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
                                         TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     switch (pageId) {
-    case kPageManagement:
-        return management;
     case kPageBridge:
         return bridge;
     default:
