@@ -28,6 +28,9 @@ struct PageServices {
     std::function<bool(const QUrl&)> openUrl; // empty: the desktop's handler
     // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
+    // Why a search found no device, in the operator's language ("" when nothing is wrong);
+    // empty: the page does not ask.
+    std::function<std::string()> diagnoseNoDevice;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;

@@ -41,6 +41,7 @@ CStatusDlg::CStatusDlg(const ShellLook& look, PageServices services, CChildDlg* 
     host_ = std::make_unique<ContainerHost>(container);
     timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
     form_ = std::make_unique<StatusPageForm>(*services_.store, *services_.link, messages(), *host_, *timers_);
+    form_->SetNoDeviceDiagnosis(services_.diagnoseNoDevice);
     BuildControls();
     SyncView();
 }
@@ -94,6 +95,18 @@ void CStatusDlg::BuildControls() {
     animation_->setMovie(movie);
     animation_->hide();
 
+    // Why the last search found nothing: the rest of the button row, so the grid keeps its size.
+    noDeviceReason_ = new QLabel(this);
+    noDeviceReason_->setObjectName("noDeviceReason");
+    noDeviceReason_->setFont(look_.StaticFont());
+    noDeviceReason_->setStyleSheet(QString("color: %1").arg(look_.textDownColor.name()));
+    noDeviceReason_->setWordWrap(true);
+    noDeviceReason_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int reasonLeft = x + 38;
+    noDeviceReason_->setGeometry(reasonLeft, DeviceListPanel::kButtonRowTop - 6,
+                                 width() - DeviceListPanel::kMargin - reasonLeft, 42);
+    noDeviceReason_->hide();
+
     DeviceListPanel::Look panelLook;
     panelLook.title = CPE_TR("Device status");
     panelLook.picture = WebButtonPicture(look_);
@@ -117,6 +130,11 @@ void CStatusDlg::SyncView() {
     button(1003)->SetText(Tr(form_->searchButtonText()));
     button(1001)->SetText(Tr(form_->scanButtonText()));
     animation_->setVisible(form_->animationVisible());
+    const QString reason = QString::fromStdString(form_->noDeviceReason());
+    noDeviceReason_->setText(reason.isEmpty() ? QString() : Tr("No device found:") + " " + reason);
+    noDeviceReason_->setToolTip(reason);
+    noDeviceReason_->setVisible(!reason.isEmpty());
+    onlineLabel()->setToolTip(reason);
     if (animation_->movie()) {
         form_->animationVisible() ? animation_->movie()->start() : animation_->movie()->stop();
     }
