@@ -32,7 +32,7 @@ protected:
     FakeStore store;
     FakeLink link;
     FakeMessages messages;
-    PageServices services{&link, &store, &messages, {}, {}, {}};
+    PageServices services{&link, &store, &messages, {}, {}, {}, {}};
 };
 
 TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
@@ -107,7 +107,7 @@ TEST(ListSearchCodePage, ChineseNameIsFoundWithAGbkConsoleCodePage) {
         PageStoreAdapter storeAdapter(store);
         FakeLink link;
         FakeMessages messages;
-        CStatusDlg page(ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}}, nullptr);
+        CStatusDlg page(ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}, {}}, nullptr);
         page.RefreshList();
         ASSERT_EQ(page.model()->rowCount(), 3);
 

@@ -37,15 +37,23 @@ TEST(DoctorNetns, PortsFreeHeldByAProgramOrByAConsole) {
     EXPECT_EQ(CheckPorts().level, CheckLevel::Pass) << RenderLine(CheckPorts());
     EXPECT_EQ(CheckPorts().level, CheckLevel::Pass) << "the probe released every port";
 
-    for (bool reuse : {false, true}) { // the console's own sockets set SO_REUSEADDR
-        const int fd = BindUdp(kPortHeartbeat, reuse);
-        ASSERT_GE(fd, 0);
-        const CheckResult held = CheckPorts();
-        ::close(fd);
-        EXPECT_EQ(held.level, CheckLevel::Fail);
-        EXPECT_EQ(RenderText(held.what), "UDP port 9787 is held by another program");
-        EXPECT_NE(RenderText(held.fix).find("sport = :9787"), std::string::npos);
-    }
+    int fd = BindUdp(kPortHeartbeat, false);
+    ASSERT_GE(fd, 0);
+    const CheckResult held = CheckPorts();
+    ::close(fd);
+    EXPECT_EQ(held.level, CheckLevel::Fail);
+    EXPECT_EQ(RenderText(held.what), "UDP port 9787 is held by another program");
+    EXPECT_NE(RenderText(held.fix).find("sport = :9787"), std::string::npos);
+
+    // A holder that set SO_REUSEADDR, as the console and the simulator do, shares the port.
+    fd = BindUdp(kPortDiscoverSend, true);
+    ASSERT_GE(fd, 0);
+    const CheckResult shared = CheckPorts();
+    ::close(fd);
+    EXPECT_EQ(shared.level, CheckLevel::Warn) << RenderLine(shared);
+    EXPECT_NE(RenderText(shared.what).find("UDP port 9786 is shared"), std::string::npos)
+        << RenderLine(shared);
+    EXPECT_EQ(CheckPorts().level, CheckLevel::Pass) << "the probes released the port";
 
     SingleInstanceLock console;
     ASSERT_TRUE(console.Acquire());
