@@ -79,9 +79,7 @@ CheckResult CheckPorts() {
         const std::string port = std::to_string(*sharedPort);
         return {CheckLevel::Warn,
                 "ports",
-                {CPE_TR("UDP port %1 is shared with another program, which may take datagrams meant for the "
-                        "console"),
-                 {port}},
+                {CPE_TR("UDP port %1 is shared with another program, which may take the replies"), {port}},
                 {CPE_TR("find it and stop it: %1"), {"ss -ulpn 'sport = :" + port + "'"}}};
     }
     return {CheckLevel::Pass, "ports", {CPE_TR("UDP ports 9785-9788 are free")}, {}};

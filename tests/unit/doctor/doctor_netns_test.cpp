@@ -51,7 +51,7 @@ TEST(DoctorNetns, PortsFreeHeldByAProgramOrByAConsole) {
     const CheckResult shared = CheckPorts();
     ::close(fd);
     EXPECT_EQ(shared.level, CheckLevel::Warn) << RenderLine(shared);
-    EXPECT_NE(RenderText(shared.what).find("UDP port 9786 is shared"), std::string::npos)
+    EXPECT_NE(RenderText(shared.what).find("UDP port 9786 is shared with another program"), std::string::npos)
         << RenderLine(shared);
     EXPECT_EQ(CheckPorts().level, CheckLevel::Pass) << "the probes released the port";
 
