@@ -86,7 +86,7 @@ std::string FirstProblemText(const DoctorOptions& options) {
     const Translate translate = [](std::string_view key) { return TranslateText(key); };
     std::string text = RenderText(problem->what, translate);
     if (!problem->fix.empty()) {
-        text += " (" + RenderText(problem->fix, translate) + ")";
+        text += "\n" + RenderText(problem->fix, translate);
     }
     return text;
 }

@@ -27,8 +27,8 @@ struct DoctorOptions {
 // filtering. Reads the system and binds the console's ports for an instant; changes nothing.
 std::vector<CheckResult> RunDoctor(const DoctorOptions& options = {});
 
-// The window's line after a search that found nothing: the first problem's text and its fix in
-// the operator's language; empty when every check passed.
+// The window's line after a search that found nothing: the first problem's text and, on a second
+// line, its fix, in the operator's language; empty when every check passed.
 std::string FirstProblemText(const DoctorOptions& options);
 
 } // namespace cpe::doctor

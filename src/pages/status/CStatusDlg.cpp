@@ -7,6 +7,7 @@
 #include "pages/status/CTdmaxenSetMultiDlg.h"
 #include "pages/status/ScanMacDlg.h"
 #include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/CTMultiPages.h"
 #include "shell/window/CChildDlg.h"
 
 #include <QLabel>
@@ -95,18 +96,6 @@ void CStatusDlg::BuildControls() {
     animation_->setMovie(movie);
     animation_->hide();
 
-    // Why the last search found nothing: the rest of the button row, so the grid keeps its size.
-    noDeviceReason_ = new QLabel(this);
-    noDeviceReason_->setObjectName("noDeviceReason");
-    noDeviceReason_->setFont(look_.StaticFont());
-    noDeviceReason_->setStyleSheet(QString("color: %1").arg(look_.textDownColor.name()));
-    noDeviceReason_->setWordWrap(true);
-    noDeviceReason_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int reasonLeft = x + 38;
-    noDeviceReason_->setGeometry(reasonLeft, DeviceListPanel::kButtonRowTop - 6,
-                                 width() - DeviceListPanel::kMargin - reasonLeft, 42);
-    noDeviceReason_->hide();
-
     DeviceListPanel::Look panelLook;
     panelLook.title = CPE_TR("Device status");
     panelLook.picture = WebButtonPicture(look_);
@@ -114,6 +103,7 @@ void CStatusDlg::BuildControls() {
     panel_ = new DeviceListPanel(look_, form_->list(), StatusPageForm::kPageId, container_, panelLook, this);
     buttons_[1074] = panel_->refreshButton();
     connect(panel_, &DeviceListPanel::listChanged, this, &CStatusDlg::SyncView);
+    BuildNoDeviceReason();
     connect(panel_, &DeviceListPanel::cellClicked, this, &CStatusDlg::OnCellClicked);
     panel_->model()->SetNameEdited([this](int row, const QString& name) {
         std::string shown;
@@ -124,6 +114,22 @@ void CStatusDlg::BuildControls() {
     });
 }
 
+// Why the last search found nothing: beside the online count, where the pager would be (there is
+// no page to choose when nothing was found). The fix is in the tooltip.
+void CStatusDlg::BuildNoDeviceReason() {
+    QLabel* online = panel_->onlineLabel();
+    const int left = panel_->pager()->geometry().left();
+    noDeviceReason_ = new QLabel(online->parentWidget());
+    noDeviceReason_->setObjectName("noDeviceReason");
+    noDeviceReason_->setFont(look_.StaticFont());
+    noDeviceReason_->setStyleSheet(QString("color: %1").arg(look_.textDownColor.name()));
+    noDeviceReason_->setWordWrap(true);
+    noDeviceReason_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    noDeviceReason_->setGeometry(left, online->geometry().top() - 8, online->geometry().left() - 8 - left,
+                                 40);
+    noDeviceReason_->hide();
+}
+
 void CStatusDlg::SyncView() {
     panel_->Sync();
     panel_->SetControlsEnabled(form_->controlsEnabled());
@@ -131,9 +137,11 @@ void CStatusDlg::SyncView() {
     button(1001)->SetText(Tr(form_->scanButtonText()));
     animation_->setVisible(form_->animationVisible());
     const QString reason = QString::fromStdString(form_->noDeviceReason());
-    noDeviceReason_->setText(reason.isEmpty() ? QString() : Tr("No device found:") + " " + reason);
+    const QString what = reason.section('\n', 0, 0);
+    noDeviceReason_->setText(reason.isEmpty() ? QString() : Tr("No device found:") + " " + what);
     noDeviceReason_->setToolTip(reason);
     noDeviceReason_->setVisible(!reason.isEmpty());
+    panel_->pager()->setVisible(reason.isEmpty());
     onlineLabel()->setToolTip(reason);
     if (animation_->movie()) {
         form_->animationVisible() ? animation_->movie()->start() : animation_->movie()->stop();

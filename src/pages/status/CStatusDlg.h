@@ -70,6 +70,7 @@ private:
     std::map<int, CTButtonPicture*> buttons_;
 
     void BuildControls();
+    void BuildNoDeviceReason();
     CTButtonPicture* MakeButton(int id, const char* text, const char* image, const QRect& geometry);
     IOperatorMessages& messages();
 };
