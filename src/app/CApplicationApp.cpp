@@ -78,6 +78,8 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     PageServices pageServices;
     pageServices.link = pageLink_.get();
     pageServices.store = pageStore_.get();
+    pageServices.status = pageStore_.get();
+    pageServices.adapters = pageLink_.get();
     pageServices.diagnoseNoDevice = [loopback = engine_->loopback()] {
         doctor::DoctorOptions options;
         options.loopback = loopback;

@@ -91,15 +91,18 @@ std::vector<std::filesystem::path> ResourceSearchOrder(const PathEnvironment& en
     return order;
 }
 
-AppPaths ResolveAppPaths(const PathEnvironment& env, const std::filesystem::path& home) {
-    AppPaths paths;
-    paths.appDir = env.exeDir; // nothing found anywhere: the defaults apply, as with missing files
+std::filesystem::path FindResourceDir(const PathEnvironment& env) {
     for (const auto& dir : ResourceSearchOrder(env)) {
         if (HoldsResources(dir)) {
-            paths.appDir = dir;
-            break;
+            return dir;
         }
     }
+    return env.exeDir; // nothing found anywhere: the defaults apply, as with missing files
+}
+
+AppPaths ResolveAppPaths(const PathEnvironment& env, const std::filesystem::path& home) {
+    AppPaths paths;
+    paths.appDir = FindResourceDir(env);
     paths.resourcesBesideProgram = paths.appDir == env.exeDir;
 
     std::error_code ec;

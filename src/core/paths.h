@@ -47,6 +47,8 @@ std::filesystem::path ExecutableDir();
 std::vector<std::filesystem::path> ResourceSearchOrder(const PathEnvironment& env);
 // True when the folder holds the console's resources (its language folder or default settings).
 bool HoldsResources(const std::filesystem::path& dir);
+// The first folder of the search order that holds them; the program's folder when none does.
+std::filesystem::path FindResourceDir(const PathEnvironment& env);
 
 // Resolves every folder; an empty home means no override. Creates the data folder when missing.
 AppPaths ResolveAppPaths(const PathEnvironment& env, const std::filesystem::path& home = {});

@@ -1,5 +1,10 @@
 #include "pages/console_pages.h"
 
+#include "pages/config/CManagementDlg.h"
+#include "pages/maintenance/CInstallHelpDlg.h"
+#include "pages/maintenance/CRebootDlg.h"
+#include "pages/maintenance/CRestoreDlg.h"
+#include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -18,18 +23,38 @@ QWidget* Status(const PageContext& c) {
     return new CStatusDlg(c.look, c.services, c.container);
 }
 
+QWidget* Management(const PageContext& c) {
+    return new CManagementDlg(c.look, c.services, c.container);
+}
+
+QWidget* Reboot(const PageContext& c) {
+    return new CRebootDlg(c.look, c.services, c.container);
+}
+
+QWidget* Restore(const PageContext& c) {
+    return new CRestoreDlg(c.look, c.services, c.container);
+}
+
+QWidget* SystemTool(const PageContext& c) {
+    return new CSystemToolDlg(c.look, c.services, c.container);
+}
+
+QWidget* InstallHelp(const PageContext& c) {
+    return new CInstallHelpDlg(c.look, c.container);
+}
+
 } // namespace
 
 const std::vector<PageEntry>& ConsolePageEntries() {
     static const std::vector<PageEntry> entries = {
         {kPageStatus, &Status},
-        {kPageManagement, &StandIn<kPageManagement>},
+        {kPageManagement, &Management},
         {kPageBridge, &StandIn<kPageBridge>},
-        {kPageReboot, &StandIn<kPageReboot>},
+        {kPageReboot, &Reboot},
         {kPageUpgrade, &StandIn<kPageUpgrade>},
-        {kPageRestore, &StandIn<kPageRestore>},
-        {kPageInstallHelp, &StandIn<kPageInstallHelp>},
-        {kPageSystemTool, &StandIn<kPageSystemTool>},
+        {kPageRestore, &Restore},
+        {kPageInstallHelp, &InstallHelp},
+        {kPageSystemTool, &SystemTool},
     };
     return entries;
 }

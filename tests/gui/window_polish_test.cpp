@@ -98,7 +98,7 @@ protected:
     }
     MainServices Services() {
         MainServices s;
-        s.pages = ConsolePages(TestLook(), PageServices{&link, &store, &messages, {}, {}, {}, {}});
+        s.pages = ConsolePages(TestLook(), PageServices{&link, &store, &messages, {}, {}, {}});
         s.trayAvailable = false;
         return s;
     }

@@ -246,7 +246,7 @@ protected:
     // The console's pages over a fake link and store with a dozen devices.
     MainServices Services(bool tray) {
         MainServices s;
-        s.pages = ConsolePages(TestLook(), PageServices{&link, &store, &messages, {}, {}, {}, {}});
+        s.pages = ConsolePages(TestLook(), PageServices{&link, &store, &messages, {}, {}, {}});
         s.trayAvailable = tray;
         s.openUrl = [this](const QUrl& url) {
             opened.push_back(url);

@@ -15,8 +15,9 @@ struct DeviceRow {
     ap_info_stu record;
     std::vector<std::string> cells; // one per column, UTF-8
     bool ticked = false;
-    bool searched = false; // found by discovery, no stored report yet: offline colour, no link
-    int itemData = 0;      // column 1's item data: the status code, kApSearched for searched rows
+    bool searched = false;   // found by discovery, no stored report yet: offline colour, no link
+    int itemData = 0;        // column 1's item data: the status code, kApSearched for searched rows
+    bool liveStatus = false; // the status cell holds a live reading written by the page
 };
 
 inline constexpr std::array<int, 4> kPageSizes = {15, 30, 50, 100};

@@ -2,7 +2,30 @@
 
 #include "shell/window/ShellLook.h" // Tr
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 namespace cpe {
+namespace {
+
+// The header has no check cells of its own; the style's tick box, drawn into a picture.
+QPixmap HeaderTickBox(bool ticked) {
+    constexpr int kSize = 13;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap box(QSize(kSize, kSize) * ratio);
+    box.setDevicePixelRatio(ratio);
+    box.fill(Qt::transparent);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, kSize, kSize);
+    option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    QPainter painter(&box);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    return box;
+}
+
+} // namespace
 
 DeviceListModel::DeviceListModel(DeviceListForm& form, Colours colours, QPixmap picture, QObject* parent)
     : QAbstractTableModel(parent), form_(form), colours_(colours), picture_(std::move(picture)) {}
@@ -57,7 +80,15 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::ForegroundRole:
-        return row->searched ? colours_.offline : colours_.text;
+        if (row->searched) {
+            return colours_.offline;
+        }
+        if (colours_.statusOnline.isValid() && Column(index.column()).kind == CellKind::Text &&
+            Column(index.column()).field == DeviceField::Status &&
+            (row->liveStatus || row->record.ap_status() != 0)) {
+            return colours_.statusOnline;
+        }
+        return colours_.text;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::DecorationRole:
@@ -85,6 +116,15 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    if (form_.columns()[static_cast<std::size_t>(section)].kind == CellKind::Check) {
+        // The header's tick box: the header view draws the decoration, the state is for readers.
+        if (role == Qt::CheckStateRole) {
+            return form_.allSelected() ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DecorationRole) {
+            return HeaderTickBox(form_.allSelected());
+        }
     }
     return {};
 }

@@ -21,6 +21,9 @@ public:
     struct Colours {
         QColor text{0, 0, 0};
         QColor offline{142, 142, 142};
+        // Valid: the status cell of a device that is not "Outline", and every live reading, in
+        // this colour (pages that follow operations on their devices).
+        QColor statusOnline{};
     };
     // Called with the row and the edited name; the form decides what the cell shows.
     using NameEdited = std::function<void(int row, const QString& name)>;

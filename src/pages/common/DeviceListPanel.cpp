@@ -60,7 +60,11 @@ void DeviceListPanel::BuildSearch() {
 }
 
 void DeviceListPanel::BuildGrid(const Look& options) {
-    model_ = new DeviceListModel(form_, {look_.gridTextColor, look_.textUnlineColor}, options.picture, this);
+    DeviceListModel::Colours colours{look_.gridTextColor, look_.textUnlineColor};
+    if (options.statusInOnlineColour) {
+        colours.statusOnline = look_.textOnlineColor;
+    }
+    model_ = new DeviceListModel(form_, colours, options.picture, this);
     model_->SetEditableNames(options.editableNames);
     grid_ = new QTableView(page_);
     grid_->setObjectName("deviceList");

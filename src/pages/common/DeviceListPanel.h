@@ -31,9 +31,10 @@ public:
     static constexpr int kButtonRowTop = 66;
 
     struct Look {
-        const char* title = "";     // translated page title
-        QPixmap picture;            // the "Operate" picture column's image
-        bool editableNames = false; // the status page renames in place
+        const char* title = "";            // translated page title
+        QPixmap picture;                   // the "Operate" picture column's image
+        bool editableNames = false;        // the status page renames in place
+        bool statusInOnlineColour = false; // status cells of live devices in the online colour
     };
 
     DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId, CChildDlg* container,

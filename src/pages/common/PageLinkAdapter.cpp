@@ -1,6 +1,8 @@
 #include "pages/common/PageLinkAdapter.h"
 
 #include "link/AcTransmitManage.h"
+#include "link/AdapterAddressTable.h"
+#include "link/local_adapter.h"
 #include "store/CSqlManagement.h"
 
 namespace cpe {
@@ -42,6 +44,18 @@ void PageLinkAdapter::UpdateManageApIp(const std::string& mac, const std::string
     link_.UpdateManageApIp(mac, ip, newIp);
 }
 
+std::vector<LocalAdapter> PageLinkAdapter::GetLocalAdapters() {
+    return link_.GetLocalAdapters();
+}
+
+std::vector<LocalAdapter> PageLinkAdapter::LeftOutAdapters() {
+    if (!link_.loopback()) {
+        return {};
+    }
+    // The system lists Ethernet-type interfaces only, so lo, the one loopback mode uses, is not among them.
+    return AcceptedAdapters(EnumerateSystemAdapters());
+}
+
 bool PageStoreAdapter::GetApInfoList(int sortKey, const std::string& search, int pageSize, int page,
                                      bool ascending, std::vector<ap_info_stu>& list, int& pageCount,
                                      int& onlineCount) {
@@ -50,6 +64,18 @@ bool PageStoreAdapter::GetApInfoList(int sortKey, const std::string& search, int
 
 bool PageStoreAdapter::GetApInfo(const std::string& mac, ap_info_stu& record) {
     return store_.GetApInfo(mac, record);
+}
+
+bool PageStoreAdapter::GetAllApIp(std::vector<std::string>& ips) {
+    return store_.GetAllApIp(ips);
+}
+
+bool PageStoreAdapter::IsApBridged(const std::string& mac) {
+    return store_.IsApBridged(mac);
+}
+
+int PageStoreAdapter::GetApStatus(const std::string& mac) {
+    return store_.GetApStatus(mac);
 }
 
 } // namespace cpe

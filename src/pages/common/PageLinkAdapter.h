@@ -8,7 +8,7 @@ class AcTransmitManage;
 class CSqlManagement;
 
 // Every page's link services on the process's link manager (the console's pages and cpe-cli).
-class PageLinkAdapter final : public IPageLink {
+class PageLinkAdapter final : public IPageLink, public ILocalAdapterSource {
 public:
     explicit PageLinkAdapter(AcTransmitManage& link) : link_(link) {}
     void RefreshCaptureDevices() override;
@@ -21,18 +21,23 @@ public:
     bool SendPacketMutilcast(const std::string& ip, int msgType, std::span<const std::uint8_t> payload,
                              const std::string& mac, bool retransmit) override;
     void UpdateManageApIp(const std::string& mac, const std::string& ip, const std::string& newIp) override;
+    std::vector<LocalAdapter> GetLocalAdapters() override;
+    std::vector<LocalAdapter> LeftOutAdapters() override;
 
 private:
     AcTransmitManage& link_;
 };
 
 // The list queries on the process's store.
-class PageStoreAdapter final : public IDeviceListStore {
+class PageStoreAdapter final : public IDeviceListStore, public IDeviceStatusStore {
 public:
     explicit PageStoreAdapter(CSqlManagement& store) : store_(store) {}
     bool GetApInfoList(int sortKey, const std::string& search, int pageSize, int page, bool ascending,
                        std::vector<ap_info_stu>& list, int& pageCount, int& onlineCount) override;
     bool GetApInfo(const std::string& mac, ap_info_stu& record) override;
+    bool GetAllApIp(std::vector<std::string>& ips) override;
+    bool IsApBridged(const std::string& mac) override;
+    int GetApStatus(const std::string& mac) override;
 
 private:
     CSqlManagement& store_;

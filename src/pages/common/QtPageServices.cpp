@@ -56,6 +56,26 @@ void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, 
     box.exec();
 }
 
+bool OperatorMessageBox::Confirm(const std::string& text) {
+    const QString shown = Tr(text.c_str());
+    {
+        std::lock_guard guard(interceptorLock);
+        if (interceptor) {
+            interceptor(shown, MessageIcon::Question, false);
+            return false;
+        }
+    }
+    return MakeConfirmBox(shown, parent_)->exec() == QMessageBox::Ok;
+}
+
+std::unique_ptr<QMessageBox> OperatorMessageBox::MakeConfirmBox(const QString& text, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString(), text,
+                                             QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    SkinMessageBox(*box);
+    return box;
+}
+
 PageTimerSet::PageTimerSet(std::function<void(int)> fired, QObject* parent)
     : QObject(parent), fired_(std::move(fired)) {}
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace cpe {
@@ -28,9 +29,11 @@ struct PageServices {
     std::function<bool(const QUrl&)> openUrl; // empty: the desktop's handler
     // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
+    IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
+    ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
     // empty: the page does not ask.
-    std::function<std::string()> diagnoseNoDevice;
+    std::function<std::string()> diagnoseNoDevice = nullptr;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;
@@ -45,7 +48,11 @@ public:
 
     explicit OperatorMessageBox(QWidget* parent) : parent_(parent) {}
     void ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) override;
+    // With an interceptor set, the question goes to it and the answer is Cancel.
+    bool Confirm(const std::string& text) override;
     static void SetInterceptor(Interceptor interceptor);
+    // The confirmation box as Confirm shows it (`text` already translated).
+    static std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& text, QWidget* parent);
 
 private:
     QWidget* parent_;

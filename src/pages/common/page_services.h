@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ap_info.h"
+#include "link/local_adapter.h"
 #include "link/packet.h" // MacBytes
 #include "shell/window/IDeviceLink.h"
 
@@ -50,9 +51,35 @@ public:
     virtual bool GetApInfoList(int sortKey, const std::string& search, int pageSize, int page, bool ascending,
                                std::vector<ap_info_stu>& list, int& pageCount, int& onlineCount) = 0;
     virtual bool GetApInfo(const std::string& mac, ap_info_stu& record) = 0;
+    // The address texts of every stored device (the IP tab's duplicate test); a store that cannot
+    // tell returns false.
+    virtual bool GetAllApIp(std::vector<std::string>& ips) {
+        ips.clear();
+        return false;
+    }
 };
 
-enum class MessageIcon { None, Warning };
+// The store's status reads of the reboot and restore pages.
+class IDeviceStatusStore {
+public:
+    virtual ~IDeviceStatusStore() = default;
+    // True when the device is an access point with a station bridged to it.
+    virtual bool IsApBridged(const std::string& mac) = 0;
+    // The stored status code; 0 for a device no longer in the store.
+    virtual int GetApStatus(const std::string& mac) = 0;
+};
+
+// The PC's adapters as the link sees them.
+class ILocalAdapterSource {
+public:
+    virtual ~ILocalAdapterSource() = default;
+    // The usable adapters; refreshes the link's address table as a side effect.
+    virtual std::vector<LocalAdapter> GetLocalAdapters() = 0;
+    // Usable adapters of the system that the link does not use (loopback mode); empty otherwise.
+    virtual std::vector<LocalAdapter> LeftOutAdapters() = 0;
+};
+
+enum class MessageIcon { None, Warning, Question };
 
 // Operator messages: `text` is the English key, translated by the implementation. Page-level
 // refusals pass an empty caption; the dialogs' validation messages the application's title.
@@ -60,6 +87,12 @@ class IOperatorMessages {
 public:
     virtual ~IOperatorMessages() = default;
     virtual void ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) = 0;
+    // A confirmation with OK and Cancel (question icon, empty caption); true only for OK. Without
+    // an answer the operation does not happen.
+    virtual bool Confirm(const std::string& text) {
+        (void)text;
+        return false;
+    }
 };
 
 // The page container and main window around a page.

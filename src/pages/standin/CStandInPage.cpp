@@ -5,7 +5,6 @@
 #include "pages/common/dialog_parts.h"
 #include "pages/standin/standin_columns.h"
 #include "shell/forms/page_ids.h"
-#include "shell/widgets/CScrollBitmapWnd.h"
 #include "shell/window/CChildDlg.h"
 #include "shell/window/translate_window.h"
 
@@ -20,16 +19,8 @@ const char* PageTitle(int pageId) {
         return CPE_TR("Device management");
     case kPageBridge:
         return CPE_TR("Device bridge");
-    case kPageReboot:
-        return CPE_TR("Device reboot");
-    case kPageUpgrade:
-        return CPE_TR("Device upgrade");
-    case kPageRestore:
-        return CPE_TR("Device restore");
-    case kPageInstallHelp:
-        return CPE_TR("Install Help");
     default:
-        return CPE_TR("System tool");
+        return CPE_TR("Device upgrade");
     }
 }
 
@@ -64,14 +55,6 @@ CStandInPage::~CStandInPage() {
 
 void CStandInPage::BuildTitleOnly(const ShellLook& look) {
     AddPageTitle(look, PageTitle(pageId_), this);
-    if (pageId_ == kPageInstallHelp) {
-        auto* picture = new CScrollBitmapWnd(this);
-        constexpr int kTop = 64;
-        const int margin = DeviceListPanel::kMargin;
-        picture->setGeometry(margin, kTop, width() - 2 * margin, height() - kTop - margin);
-        picture->SetBitmap(look.LanguageSkin("help"));
-        picture->SetDescription(Tr("Install Help"));
-    }
 }
 
 void CStandInPage::ShowPage(int page) {

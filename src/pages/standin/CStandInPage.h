@@ -14,8 +14,8 @@ class CChildDlg;
 class DeviceListPanel;
 
 // A page that this build does not have yet. List pages show their device list on the shared
-// panel with their own columns, read from the store like every list page; the install help page
-// shows the install picture; the others their title.
+// panel with their own columns, read from the store like every list page; without a store the
+// page shows its title.
 class CStandInPage : public CTDialog, public IPage {
     Q_OBJECT
 public:

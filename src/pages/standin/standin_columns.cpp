@@ -16,7 +16,6 @@ enum SortKey : int {
     kBySsid = 5,
     kByChannel = 6,
     kBySecureMode = 7,
-    kByPower = 8,
     kByVersion = 9,
     kByStatus = 13,
 };
@@ -49,26 +48,17 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 } // namespace
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
-    static const std::vector<ListColumn> management =
-        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
-                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
     static const std::vector<ListColumn> bridge =
         With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
                                              SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
-    static const std::vector<ListColumn> maintenance = With(
-        DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     static const std::vector<ListColumn> upgrade = With(
         DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
                                         TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
     switch (pageId) {
-    case kPageManagement:
-        return management;
     case kPageBridge:
         return bridge;
-    case kPageUpgrade:
-        return upgrade;
     default:
-        return maintenance;
+        return upgrade;
     }
 }
 

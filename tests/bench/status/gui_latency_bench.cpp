@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     PageLinkAdapter pageLink(link);
     PageStoreAdapter pageStore(store);
     NoMessages messages;
-    CStatusDlg page(ShellLook{}, PageServices{&pageLink, &pageStore, &messages, {}, {}, {}, {}}, nullptr);
+    CStatusDlg page(ShellLook{}, PageServices{&pageLink, &pageStore, &messages, {}, {}, {}}, nullptr);
     page.resize(915, 605);
     page.show();
     const int pageSize100 = 3;

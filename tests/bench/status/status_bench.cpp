@@ -50,7 +50,7 @@ struct Page {
             store.SaveApInfo(FleetDevice(i));
         }
         page = std::make_unique<CStatusDlg>(
-            ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}, {}}, nullptr);
+            ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}}, nullptr);
         page->resize(915, 605);
         page->show();
     }

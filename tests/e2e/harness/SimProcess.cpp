@@ -35,7 +35,7 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::chrono::millis
                        std::string& why, const std::vector<std::string>& prefix) {
     Stop();
     std::vector<std::string> argv = prefix;
-    argv.push_back(DefaultPath());
+    argv.push_back(program_.empty() ? DefaultPath() : program_);
     argv.insert(argv.end(), args.begin(), args.end());
     char errTemplate[] = "/tmp/cpe-sim-stderr-XXXXXX";
     const int errFd = mkstemp(errTemplate);
@@ -77,18 +77,50 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::chrono::millis
             break;
         }
         seen.append(buf, static_cast<std::size_t>(n));
-        if (seen.find("ready\n") != std::string::npos) {
+        if (const auto at = seen.find("ready\n"); at != std::string::npos) {
+            stdoutRest_ = seen.substr(at + 6);
             return true;
         }
     }
+    const std::string text = StderrText();
+    const int status = Stop();
+    why = (ended ? "the child ended before it was ready (status " + std::to_string(status) + ")"
+                 : "the child did not report ready within " + std::to_string(timeout.count()) + " ms") +
+          "; stderr: " + text;
+    return false;
+}
+
+bool SimProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (const auto end = stdoutRest_.find('\n'); end != std::string::npos) {
+            line = stdoutRest_.substr(0, end);
+            stdoutRest_.erase(0, end + 1);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (stdout_ < 0 || left.count() <= 0) {
+            return false;
+        }
+        pollfd p{stdout_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) {
+            continue;
+        }
+        char buf[4096];
+        const ssize_t n = read(stdout_, buf, sizeof buf);
+        if (n <= 0) {
+            return false;
+        }
+        stdoutRest_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+std::string SimProcess::StderrText() const {
     std::ifstream err(stderrPath_);
     std::stringstream text;
     text << err.rdbuf();
-    const int status = Stop();
-    why = (ended ? "cpe-sim ended before it was ready (status " + std::to_string(status) + ")"
-                 : "cpe-sim did not report ready within " + std::to_string(timeout.count()) + " ms") +
-          "; stderr: " + text.str();
-    return false;
+    return text.str();
 }
 
 int SimProcess::Stop(std::chrono::milliseconds grace) {
@@ -107,6 +139,7 @@ int SimProcess::Stop(std::chrono::milliseconds grace) {
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;
+    stdoutRest_.clear();
     if (stdout_ >= 0) {
         close(stdout_);
         stdout_ = -1;

@@ -7,11 +7,13 @@
 
 namespace cpe::e2e {
 
-// cpe-sim as a child process: started with arguments (optionally behind a prefix such as
-// "ip netns exec NAME"), ready once it printed "ready", stopped by its pid.
+// cpe-sim (or another program of ours that prints "ready", such as cpe-fileserver) as a child
+// process: started with arguments (optionally behind a prefix such as "ip netns exec NAME"), ready
+// once it printed "ready", stopped by its pid.
 class SimProcess {
 public:
     SimProcess() = default;
+    explicit SimProcess(std::string program) : program_(std::move(program)) {}
     ~SimProcess() { Stop(); }
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -30,9 +32,16 @@ public:
     pid_t Pid() const { return pid_; }
     bool Running() const;
 
+    // The next line the child printed after "ready", waiting at most `timeout`.
+    bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
+    // What the child wrote on stderr so far.
+    std::string StderrText() const;
+
 private:
+    std::string program_;
     pid_t pid_ = -1;
     int stdout_ = -1;
+    std::string stdoutRest_;
     std::string stderrPath_;
 };
 

@@ -1,7 +1,12 @@
 #include "core/CodePage.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/PageLinkAdapter.h"
+#include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
+#include "pages/maintenance/CInstallHelpDlg.h"
+#include "pages/maintenance/CRebootDlg.h"
+#include "pages/maintenance/CRestoreDlg.h"
+#include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -32,7 +37,7 @@ protected:
     FakeStore store;
     FakeLink link;
     FakeMessages messages;
-    PageServices services{&link, &store, &messages, {}, {}, {}, {}};
+    PageServices services{&link, &store, &messages, {}, {}, {}};
 };
 
 TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
@@ -45,8 +50,12 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
                                      kPageRestore, kPageInstallHelp, kPageSystemTool}));
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
-    for (int id : {kPageManagement, kPageBridge, kPageReboot, kPageUpgrade, kPageRestore, kPageInstallHelp,
-                   kPageSystemTool}) {
+    EXPECT_NE(qobject_cast<CManagementDlg*>(container.page(kPageManagement)), nullptr);
+    EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
+    EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
+    EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
+    EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
+    for (int id : {kPageBridge, kPageUpgrade}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -64,8 +73,7 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         const char* last;
         bool searchedRows;
     } cases[] = {
-        {kPageManagement, 11, "Operate", true}, {kPageBridge, 11, "Operate", false},
-        {kPageReboot, 11, "Status", true},      {kPageRestore, 11, "Status", true},
+        {kPageBridge, 11, "Operate", false},
         {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
@@ -107,7 +115,7 @@ TEST(ListSearchCodePage, ChineseNameIsFoundWithAGbkConsoleCodePage) {
         PageStoreAdapter storeAdapter(store);
         FakeLink link;
         FakeMessages messages;
-        CStatusDlg page(ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}, {}}, nullptr);
+        CStatusDlg page(ShellLook{}, PageServices{&link, &storeAdapter, &messages, {}, {}, {}}, nullptr);
         page.RefreshList();
         ASSERT_EQ(page.model()->rowCount(), 3);
 

@@ -252,7 +252,7 @@ TEST(StatusPageFactoryTest, ContainerHoldsTheStatusPageAndPassesPageChoices) {
     for (int i = 0; i < 40; ++i) {
         store.rows.push_back(Device(i + 1));
     }
-    PageServices services{&link, &store, &messages, {}, {}, {}, {}};
+    PageServices services{&link, &store, &messages, {}, {}, {}};
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     auto* status = qobject_cast<CStatusDlg*>(container.page(133));
     ASSERT_NE(status, nullptr);

@@ -3,6 +3,7 @@
 #include "pages/common/page_services.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ struct SentPacket {
     std::vector<std::uint8_t> payload;
     std::string mac;
     bool retransmit;
+    std::chrono::steady_clock::time_point at;
 };
 
 class FakeLink final : public IPageLink {
@@ -57,7 +59,12 @@ public:
     bool SendPacketMutilcast(const std::string& ip, int msgType, std::span<const std::uint8_t> payload,
                              const std::string& mac, bool retransmit) override {
         std::lock_guard g(lock_);
-        sent_.push_back({ip, msgType, {payload.begin(), payload.end()}, mac, retransmit});
+        sent_.push_back({ip,
+                         msgType,
+                         {payload.begin(), payload.end()},
+                         mac,
+                         retransmit,
+                         std::chrono::steady_clock::now()});
         return true;
     }
     void UpdateManageApIp(const std::string& mac, const std::string& ip, const std::string& newIp) override {
@@ -134,6 +141,13 @@ public:
         }
         return false;
     }
+    bool GetAllApIp(std::vector<std::string>& ips) override {
+        ips.clear();
+        for (const ap_info_stu& r : rows) {
+            ips.push_back(r.ip());
+        }
+        return !fail;
+    }
 };
 
 struct ShownMessage {
@@ -145,8 +159,13 @@ struct ShownMessage {
 class FakeMessages final : public IOperatorMessages {
 public:
     std::vector<ShownMessage> shown;
+    bool confirmAnswer = true; // OK
     void ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) override {
         shown.push_back({text, icon, applicationCaption});
+    }
+    bool Confirm(const std::string& text) override {
+        shown.push_back({text, MessageIcon::Question, false});
+        return confirmAnswer;
     }
     std::string last() const { return shown.empty() ? "" : shown.back().text; }
 };
@@ -185,6 +204,33 @@ public:
 private:
     std::mutex lock_;
     std::map<int, Timer> running_;
+};
+
+// Status reads: bridged access points by MAC and status codes set by the test.
+class FakeStatus final : public IDeviceStatusStore {
+public:
+    void SetBridged(const std::string& mac) {
+        std::lock_guard g(lock_);
+        bridged_.push_back(mac);
+    }
+    void SetStatus(const std::string& mac, int status) {
+        std::lock_guard g(lock_);
+        status_[mac] = status;
+    }
+    bool IsApBridged(const std::string& mac) override {
+        std::lock_guard g(lock_);
+        return std::find(bridged_.begin(), bridged_.end(), mac) != bridged_.end();
+    }
+    int GetApStatus(const std::string& mac) override {
+        std::lock_guard g(lock_);
+        auto it = status_.find(mac);
+        return it == status_.end() ? 0 : it->second;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> bridged_;
+    std::map<std::string, int> status_;
 };
 
 } // namespace cpe::test

@@ -1,0 +1,72 @@
+#include "pages/maintenance/maintenance_operation.h"
+
+#include "lang/language.h"
+#include "link/message_types.h"
+#include "shell/forms/page_ids.h"
+
+namespace cpe {
+namespace {
+
+// Store sort keys of the columns these pages sort by.
+enum SortKey : int {
+    kByMac = 0,
+    kByIp = 1,
+    kByName = 2,
+    kByType = 3,
+    kByWorkMode = 4,
+    kBySsid = 5,
+    kByChannel = 6,
+    kBySecureMode = 7,
+    kByPower = 8,
+};
+
+struct Widths {
+    int workMode, ssid, secureMode, status;
+};
+
+// Tick, serial and status columns do not sort.
+std::vector<ListColumn> Columns(const Widths& w, bool power) {
+    std::vector<ListColumn> columns = {
+        SpecialColumn("", 30, CellKind::Check),
+        SpecialColumn(CPE_TR("Serial"), 60, CellKind::Serial),
+        TextColumn(CPE_TR("Location"), 110, DeviceField::Name, kByName),
+        TextColumn(CPE_TR("Type"), 80, DeviceField::Type, kByType),
+        TextColumn(CPE_TR("IP"), 132, DeviceField::Ip, kByIp),
+        TextColumn(CPE_TR("MAC"), 132, DeviceField::Mac, kByMac),
+        TextColumn(CPE_TR("OperationMode"), w.workMode, DeviceField::WorkMode, kByWorkMode),
+        TextColumn(CPE_TR("SSID"), w.ssid, DeviceField::Ssid, kBySsid),
+        TextColumn(CPE_TR("Channel"), 80, DeviceField::Channel, kByChannel),
+        TextColumn(CPE_TR("SecureMode"), w.secureMode, DeviceField::SecureMode, kBySecureMode),
+    };
+    if (power) {
+        columns.push_back(TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower));
+    }
+    columns.push_back(TextColumn(CPE_TR("Status"), w.status, DeviceField::Status, kNoSortKey));
+    return columns;
+}
+
+} // namespace
+
+const MaintenanceOperation& RebootOperation() {
+    static const MaintenanceOperation reboot{kPageReboot,
+                                             CPE_TR("Device reboot"),
+                                             CPE_TR("Reboot"),
+                                             CPE_TR("Are you sure you want to restart?"),
+                                             KORVA_APRebootRequest,
+                                             3,
+                                             Columns({106, 130, 100, 80}, false)};
+    return reboot;
+}
+
+const MaintenanceOperation& RestoreOperation() {
+    static const MaintenanceOperation restore{kPageRestore,
+                                              CPE_TR("Device restore"),
+                                              CPE_TR("Restore"),
+                                              CPE_TR("Are you sure you want to reset?"),
+                                              KORVA_APRestoreRequest,
+                                              5,
+                                              Columns({96, 120, 70, 60}, true)};
+    return restore;
+}
+
+} // namespace cpe
