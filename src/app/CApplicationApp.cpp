@@ -1,6 +1,7 @@
 #include "app/CApplicationApp.h"
 
 #include "app/signal_bridge.h"
+#include "doctor/Doctor.h"
 #include "link/log.h"
 #include "pages/console_pages.h"
 #include "shell/widgets/message_box.h"
@@ -11,6 +12,9 @@
 
 namespace cpe {
 namespace {
+
+// The window waits for the firewall listing at most this long when a search found nothing.
+constexpr std::chrono::milliseconds kDiagnosisCommandTimeout{500};
 
 // Tooltips of the caption buttons come up after half a second.
 class ShellStyle : public QProxyStyle {
@@ -76,6 +80,13 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     pageServices.store = pageStore_.get();
     pageServices.status = pageStore_.get();
     pageServices.adapters = pageLink_.get();
+    pageServices.diagnoseNoDevice = [loopback = engine_->loopback()] {
+        doctor::DoctorOptions options;
+        options.loopback = loopback;
+        options.checkPorts = false; // this console holds them
+        options.commandTimeout = kDiagnosisCommandTimeout;
+        return doctor::FirstProblemText(options);
+    };
     MainServices services;
     services.pages = ConsolePages(look_, std::move(pageServices));
     main_ = std::make_unique<CApplicationDlg>(look_, std::move(services));

@@ -1,5 +1,6 @@
 #include "cli/device_output.h"
 
+#include "cli/display_width.h"
 #include "core/CodePage.h"
 #include "store/device_text.h"
 
@@ -32,6 +33,8 @@ std::string Plain(const nlohmann::ordered_json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+constexpr std::size_t kColumnGap = 2;
+
 // Columns a person reads in the table, with the key each one shows.
 struct TableColumn {
     const char* title;
@@ -51,10 +54,6 @@ constexpr TableColumn kTableColumns[] = {
     {"Up-time", "up_time_str"},
     {"Status", "ap_status_str"},
 };
-
-std::size_t Width(const std::string& utf8) {
-    return DecodeUtf8(utf8).size();
-}
 
 } // namespace
 
@@ -117,14 +116,14 @@ void WriteDevices(std::ostream& out, const std::vector<ListedDevice>& devices, O
     }
     std::vector<std::size_t> widths;
     for (const auto& c : kTableColumns) {
-        std::size_t w = Width(c.title);
+        std::size_t w = DisplayWidth(c.title);
         for (const auto& row : rows) {
-            w = std::max(w, Width(Plain(row[c.key])));
+            w = std::max(w, DisplayWidth(Plain(row[c.key])));
         }
         widths.push_back(w);
     }
     auto cell = [&](std::size_t i, const std::string& text) {
-        out << text << std::string(widths[i] - Width(text) + 2, ' ');
+        out << PadToWidth(text, widths[i] + kColumnGap);
     };
     for (std::size_t i = 0; i < std::size(kTableColumns); ++i) {
         cell(i, kTableColumns[i].title);

@@ -1,4 +1,5 @@
 #include "cli/discover_command.h"
+#include "cli/doctor_command.h"
 #include "link/bytes.h"
 
 #include <CLI/CLI.hpp>
@@ -40,11 +41,18 @@ int main(int argc, char** argv) {
             CLI::ignore_case));
     discover->add_option("--home", home, "folder for the log and the device database");
 
+    DoctorArgs doctorArgs;
+    auto* doctor = app.add_subcommand("doctor", "tell why a search may find no device: one line per check");
+    doctor->add_flag("--loopback", doctorArgs.loopback, "check lo only, as the console's loopback mode");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? kExitOk : kExitUsage;
+    }
+    if (doctor->parsed()) {
+        return RunDoctorCommand(doctorArgs, std::cout);
     }
     if (!mac.empty()) {
         cpe::MacBytes bytes{};

@@ -125,6 +125,19 @@ Settings Settings::Load(const std::filesystem::path& iniPath) {
     return settings;
 }
 
+Settings Settings::LoadLayered(const std::filesystem::path& defaultsIni, const std::filesystem::path& userIni,
+                               bool* userApplied) {
+    Settings settings = Load(defaultsIni);
+    const ProfileFile user = ProfileFile::Read(userIni);
+    if (user.exists()) {
+        settings.Apply(user);
+    }
+    if (userApplied) {
+        *userApplied = user.exists();
+    }
+    return settings;
+}
+
 void Settings::Apply(const ProfileFile& profile) {
     for (const ColourKey& entry : kColourKeys) {
         if (!profile.HasKey(kColor, entry.key)) {

@@ -59,6 +59,10 @@ struct Settings {
 
     // Reads the file; a missing file gives every default.
     static Settings Load(const std::filesystem::path& iniPath);
+    // The shipped defaults, then the operator's own file over them: a key there wins, a key it
+    // lacks keeps the default. userApplied tells whether the operator's file existed.
+    static Settings LoadLayered(const std::filesystem::path& defaultsIni,
+                                const std::filesystem::path& userIni, bool* userApplied = nullptr);
     // Applies the profile's values over the current ones.
     void Apply(const ProfileFile& profile);
 };

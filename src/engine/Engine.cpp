@@ -31,7 +31,12 @@ Engine::Start Engine::Begin() {
 }
 
 void Engine::LoadSettings() {
-    settings_ = Settings::Load(paths_.appDir / "Setting.ini");
+    const std::filesystem::path userFile = UserSettingsFile(paths_);
+    bool userApplied = false;
+    settings_ = Settings::LoadLayered(paths_.appDir / kSettingFileName, userFile, &userApplied);
+    if (userApplied) {
+        LOG_INFO("settings: the defaults overridden by %s", userFile.c_str());
+    }
     for (const std::string& line : settings_.ignored) {
         LOG_ERROR("Setting.ini: %s", line.c_str());
     }

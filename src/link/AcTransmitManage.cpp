@@ -1,5 +1,6 @@
 #include "link/AcTransmitManage.h"
 
+#include "link/datagram_batch.h"
 #include "link/link_socket.h"
 #include "link/log.h"
 #include "link/send_packet.h"
@@ -7,12 +8,15 @@
 #include <chrono>
 #include <cstring>
 #include <sys/socket.h>
+#include <thread>
 
 namespace cpe {
 namespace {
 
 constexpr int kSmallBuffer = 1 << 20;   // 1 MiB
 constexpr int kConfigBuffer = 10 << 20; // 10 MiB: full reports of a whole fleet arrive at once
+// Well below anything a device waits for, and a fleet's heartbeats of that long fit the buffer.
+constexpr auto kReceivePause = std::chrono::milliseconds(2);
 
 std::uint64_t MacKey(const std::uint8_t* mac) {
     std::uint64_t key = 0;
@@ -96,12 +100,16 @@ bool AcTransmitManage::Init(int retransmissionCount, int retransmissionIntervalM
     for (int q = 0; q < kQueues; ++q) {
         threads_.emplace_back([this, q] { ReceiveLoop(*receivers_[q]); });
     }
+    threads_.emplace_back([this] {
+        ManageLoop(*receivers_[kDiscover],
+                   &AcTransmitManage::ManageEach<&AcTransmitManage::ManageDiscoverPacket>);
+    });
     threads_.emplace_back(
-        [this] { ManageLoop(*receivers_[kDiscover], &AcTransmitManage::ManageDiscoverPacket); });
-    threads_.emplace_back(
-        [this] { ManageLoop(*receivers_[kHeartbeat], &AcTransmitManage::ManageHeartbeatPacket); });
-    threads_.emplace_back(
-        [this] { ManageLoop(*receivers_[kConfig], &AcTransmitManage::ManageConfigPacket); });
+        [this] { ManageLoop(*receivers_[kHeartbeat], &AcTransmitManage::ManageHeartbeatPackets); });
+    threads_.emplace_back([this] {
+        ManageLoop(*receivers_[kConfig],
+                   &AcTransmitManage::ManageEach<&AcTransmitManage::ManageConfigPacket>);
+    });
     if (options_.timerThreads) {
         threads_.emplace_back([this] {
             while (TimerSleep(10000)) {
@@ -183,39 +191,50 @@ bool AcTransmitManage::PassesFilter(const ap_packet_info& packet) const {
 void AcTransmitManage::ReceiveLoop(Receiver& r) {
     using Clock = std::chrono::steady_clock;
     auto lastDropLog = Clock::now() - std::chrono::seconds(1);
-    std::uint8_t buffer[kMaxDatagram];
-    ap_packet_info record;
+    ReceiveBatch received;
+    std::vector<ap_packet_info> accepted;
+    accepted.reserve(ReceiveBatch::kSize);
     while (!r.stopRecv) {
-        sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        // MSG_TRUNC: the real length, so an oversized datagram fails the length test.
-        ssize_t n = ::recvfrom(r.fd.load(), buffer, sizeof buffer, MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&from), &fromSize);
+        std::size_t n = received.Receive(r.fd.load());
         if (r.stopRecv) {
             break;
         }
-        if (n <= 0 || !AcceptDatagram(r.port, from, buffer, static_cast<std::size_t>(n), record)) {
+        accepted.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            ap_packet_info& record = accepted.emplace_back();
+            if (!AcceptDatagram(r.port, received.from(i), received.data(i), received.length(i), record) ||
+                (r.port != kPortConfig && !PassesFilter(record))) {
+                accepted.pop_back();
+            }
+        }
+        if (accepted.empty()) {
             continue;
         }
-        bool keep = r.port == kPortConfig || PassesFilter(record);
-        if (keep && r.queue.Push(record)) {
-            ++r.queued;
-        } else if (keep) {
-            ++r.dropped;
+        std::size_t queued = r.queue.PushAll(accepted);
+        r.queued += queued;
+        if (queued < accepted.size()) {
+            r.dropped += accepted.size() - queued;
             if (Clock::now() - lastDropLog >= std::chrono::seconds(1)) {
                 lastDropLog = Clock::now();
                 LOG_ERROR("%s queue full: %zu datagrams dropped", r.name, r.queue.TakeDropped());
             }
         }
         r.event.Set();
+        // A trickle (a fleet's heartbeats) is taken a few milliseconds' worth at a time, so the
+        // manager thread wakes once per batch rather than once per datagram. A full batch means
+        // more is waiting: no pause then.
+        if (n < ReceiveBatch::kSize) {
+            std::this_thread::sleep_for(kReceivePause);
+        }
     }
     if (std::size_t dropped = r.queue.TakeDropped()) {
         LOG_ERROR("%s queue full: %zu datagrams dropped", r.name, dropped);
     }
 }
 
-void AcTransmitManage::ManageLoop(Receiver& r, void (AcTransmitManage::*handler)(const ap_packet_info&)) {
-    std::deque<ap_packet_info> local;
+void AcTransmitManage::ManageLoop(Receiver& r,
+                                  void (AcTransmitManage::*handler)(std::span<const ap_packet_info>)) {
+    std::vector<ap_packet_info> local;
     for (;;) {
         r.event.Wait();
         if (r.stopManage) {
@@ -225,9 +244,7 @@ void AcTransmitManage::ManageLoop(Receiver& r, void (AcTransmitManage::*handler)
             LOG_INFO("manage ap config");
         }
         r.queue.TakeAll(local);
-        for (const auto& record : local) {
-            (this->*handler)(record);
-        }
+        (this->*handler)(local);
     }
 }
 

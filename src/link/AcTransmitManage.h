@@ -121,7 +121,16 @@ private:
 
     void StopThreads();
     void ReceiveLoop(Receiver& r);
-    void ManageLoop(Receiver& r, void (AcTransmitManage::*handler)(const ap_packet_info&));
+    void ManageLoop(Receiver& r, void (AcTransmitManage::*handler)(std::span<const ap_packet_info>));
+    template <void (AcTransmitManage::*handler)(const ap_packet_info&)>
+    void ManageEach(std::span<const ap_packet_info> packets) {
+        for (const auto& packet : packets) {
+            (this->*handler)(packet);
+        }
+    }
+    // Heartbeats a batch at a time: their acknowledgements leave in one call, their up-times
+    // reach the writer in one hand-off.
+    void ManageHeartbeatPackets(std::span<const ap_packet_info> packets);
     // Sleeps `ms` unless stopping; false when stopping.
     bool TimerSleep(int ms);
     bool PassesFilter(const ap_packet_info& packet) const;

@@ -1,6 +1,7 @@
 // The managed-device side of AcTransmitManage: handlers of the three queues, requests to one
 // device, heartbeat supervision, retransmission and the operations around a search.
 #include "link/AcTransmitManage.h"
+#include "link/datagram_batch.h"
 #include "link/link_socket.h"
 #include "link/log.h"
 #include "link/report_records.h"
@@ -121,17 +122,37 @@ void AcTransmitManage::ManageDiscoverPacket(const ap_packet_info& packet) {
 }
 
 void AcTransmitManage::ManageHeartbeatPacket(const ap_packet_info& packet) {
-    std::uint32_t upTime = 0;
-    if (!table_.Heartbeat(packet, upTime)) {
-        return;
+    ManageHeartbeatPackets(std::span<const ap_packet_info>(&packet, 1));
+}
+
+void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> packets) {
+    SendBatch acks;
+    std::vector<std::size_t> lastAckOf; // per acknowledged heartbeat: its last request in `acks`
+    std::vector<UpTimeWriter::Update> upTimes;
+    upTimes.reserve(packets.size());
+    for (const auto& packet : packets) {
+        std::uint32_t upTime = 0;
+        if (!table_.Heartbeat(packet, upTime)) {
+            continue;
+        }
+        std::string ip = packet.sender_ip();
+        std::string mac = packet.mac_text();
+        LOG_INFO("SendPacketMutilcast KORVA_APHeartbeatAck ip:%s, mac:%s", ip.c_str(), mac.c_str());
+        // As SendPacketMutilcast does: through every adapter whose subnet holds the device.
+        for (const auto& via : addresses_.Reaching(ip)) {
+            acks.Add(via.address, via.ifindex, nullptr, MacArg::Text(mac), kRequestGroup, kPortHeartbeat,
+                     KORVA_APHeartbeatAck, 0, true);
+        }
+        if (acks.size() > 0 && (lastAckOf.empty() || lastAckOf.back() != acks.size() - 1)) {
+            lastAckOf.push_back(acks.size() - 1);
+        }
+        upTimes.push_back({std::move(mac), std::move(ip), upTime});
     }
-    std::string ip = packet.sender_ip();
-    std::string mac = packet.mac_text();
-    LOG_INFO("SendPacketMutilcast KORVA_APHeartbeatAck ip:%s, mac:%s", ip.c_str(), mac.c_str());
-    if (SendPacketMutilcast(ip, KORVA_APHeartbeatAck, nullptr, 0, MacArg::Text(mac), false)) {
-        ++acknowledged_;
+    acks.Send(receivers_[kHeartbeat]->fd.load());
+    for (std::size_t last : lastAckOf) {
+        acknowledged_ += acks.sent(last) ? 1 : 0;
     }
-    upTimes_.Post(mac, ip, upTime);
+    upTimes_.PostAll(upTimes);
 }
 
 void AcTransmitManage::ManageConfigPacket(const ap_packet_info& packet) {

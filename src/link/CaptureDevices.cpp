@@ -1,6 +1,8 @@
 #include "link/CaptureDevices.h"
 
+#include "core/paths.h"
 #include "link/log.h"
+#include "link/raw_frame_send.h"
 
 #include <pcap/pcap.h>
 
@@ -47,19 +49,27 @@ bool CaptureDevices::Send(const std::string& adapterName, const RawDiscoverFrame
     if (device.empty()) {
         return false;
     }
-    char error[PCAP_ERRBUF_SIZE] = {};
-    pcap_t* handle = pcap_open_live(device.c_str(), 65536, 0, 1000, error);
-    if (!handle) {
-        LOG_ERROR("pcap_open_live %s fail: %s", device.c_str(), error);
+    std::string error;
+    bool denied = false;
+    if (SendRawFrame(device, frame, &error, &denied)) {
+        return true;
+    }
+    if (!denied) {
+        LOG_ERROR("raw frame on %s fail: %s", device.c_str(), error.c_str());
         return false;
     }
-    pcap_setnonblock(handle, 1, error);
-    int rc = pcap_sendpacket(handle, frame.data(), static_cast<int>(frame.size()));
-    if (rc == -1) {
-        LOG_ERROR("pcap_sendpacket %s fail: %s", device.c_str(), pcap_geterr(handle));
+    // The console holds no privilege of its own: the helper that holds CAP_NET_RAW sends it.
+    const std::filesystem::path helper = FindHelperProgram(PathEnvironment::Current(), kRawFrameHelperName);
+    if (helper.empty()) {
+        LOG_ERROR("raw frame on %s: %s, and the helper %s is not installed", device.c_str(), error.c_str(),
+                  kRawFrameHelperName);
+        return false;
     }
-    pcap_close(handle);
-    return rc != -1;
+    if (!RunRawFrameHelper(helper, device, frame, &error)) {
+        LOG_ERROR("raw frame on %s: %s", device.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace cpe

@@ -10,6 +10,13 @@
 
 namespace cpe {
 
+// One heartbeat's up-time write.
+struct DeviceUpTime {
+    std::string_view mac;
+    std::string_view ip;
+    std::uint32_t upTime = 0;
+};
+
 // What the link manager writes to and reads from the device store. The process passes its
 // CSqlManagement through DeviceStoreAdapter; unit tests pass a fake.
 class IDeviceStore {
@@ -17,6 +24,12 @@ public:
     virtual ~IDeviceStore() = default;
     virtual bool SaveApInfo(const ap_info_stu& record) = 0;
     virtual bool UpdateApUpTime(std::string_view mac, std::string_view ip, std::uint32_t upTime) = 0;
+    // Several heartbeats' writes; a store may do them in one transaction.
+    virtual void UpdateApUpTimes(std::span<const DeviceUpTime> updates) {
+        for (const DeviceUpTime& u : updates) {
+            UpdateApUpTime(u.mac, u.ip, u.upTime);
+        }
+    }
     virtual bool SetApStatus(std::string_view mac, int status) = 0;
     virtual bool MarkApUpgrading(std::string_view mac) = 0;
     virtual bool DeleteApInfo(std::string_view mac) = 0;
@@ -32,6 +45,14 @@ public:
     bool SaveApInfo(const ap_info_stu& record) override { return store_.SaveApInfo(record); }
     bool UpdateApUpTime(std::string_view mac, std::string_view ip, std::uint32_t upTime) override {
         return store_.UpdateApUpTime(mac, ip, upTime);
+    }
+    void UpdateApUpTimes(std::span<const DeviceUpTime> updates) override {
+        std::vector<typename Store::UpTime> batch;
+        batch.reserve(updates.size());
+        for (const DeviceUpTime& u : updates) {
+            batch.push_back({u.mac, u.ip, u.upTime});
+        }
+        store_.UpdateApUpTimes(batch);
     }
     bool SetApStatus(std::string_view mac, int status) override { return store_.SetApStatus(mac, status); }
     bool MarkApUpgrading(std::string_view mac) override { return store_.MarkApUpgrading(mac); }

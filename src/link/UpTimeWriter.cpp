@@ -25,24 +25,37 @@ void UpTimeWriter::Stop() {
 }
 
 void UpTimeWriter::Post(const std::string& mac, const std::string& ip, std::uint32_t upTime) {
+    Update update{mac, ip, upTime};
+    PostAll(std::span<const Update>(&update, 1));
+}
+
+void UpTimeWriter::PostAll(std::span<const Update> updates) {
+    if (updates.empty()) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (running_) {
-            auto [it, added] = pending_.try_emplace(mac);
-            it->second = {ip, upTime};
-            if (added) {
-                order_.push_back(mac);
+            for (const Update& u : updates) {
+                auto [it, added] = pending_.try_emplace(u.mac);
+                it->second = {u.ip, u.upTime};
+                if (added) {
+                    order_.push_back(u.mac);
+                }
             }
             cv_.notify_one();
             return;
         }
     }
-    store_.UpdateApUpTime(mac, ip, upTime);
+    for (const Update& u : updates) {
+        store_.UpdateApUpTime(u.mac, u.ip, u.upTime);
+    }
 }
 
 void UpTimeWriter::Run() {
     std::unordered_map<std::string, Pending> batch;
     std::vector<std::string> order;
+    std::vector<DeviceUpTime> writes;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -55,10 +68,12 @@ void UpTimeWriter::Run() {
             pending_.clear();
             order_.clear();
         }
+        writes.clear();
         for (const auto& mac : order) {
             const Pending& p = batch[mac];
-            store_.UpdateApUpTime(mac, p.ip, p.upTime);
+            writes.push_back({mac, p.ip, p.upTime});
         }
+        store_.UpdateApUpTimes(writes);
         batch.clear();
         order.clear();
     }

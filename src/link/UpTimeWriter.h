@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -25,8 +26,15 @@ public:
     void Start();
     // Writes what is still waiting, then ends the thread.
     void Stop();
+    struct Update {
+        std::string mac;
+        std::string ip;
+        std::uint32_t upTime = 0;
+    };
     // Without a running thread the write happens at once, on the caller's thread.
     void Post(const std::string& mac, const std::string& ip, std::uint32_t upTime);
+    // Several at once: one hand-off to the writer thread.
+    void PostAll(std::span<const Update> updates);
 
 private:
     struct Pending {

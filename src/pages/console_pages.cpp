@@ -1,5 +1,6 @@
 #include "pages/console_pages.h"
 
+#include "pages/config/CManagementDlg.h"
 #include "pages/maintenance/CInstallHelpDlg.h"
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
@@ -21,6 +22,10 @@ QWidget* StandIn(const PageContext& c) {
 
 QWidget* Status(const PageContext& c) {
     return new CStatusDlg(c.look, c.services, c.container);
+}
+
+QWidget* Management(const PageContext& c) {
+    return new CManagementDlg(c.look, c.services, c.container);
 }
 
 QWidget* Reboot(const PageContext& c) {
@@ -48,7 +53,7 @@ QWidget* InstallHelp(const PageContext& c) {
 const std::vector<PageEntry>& ConsolePageEntries() {
     static const std::vector<PageEntry> entries = {
         {kPageStatus, &Status},
-        {kPageManagement, &StandIn<kPageManagement>},
+        {kPageManagement, &Management},
         {kPageBridge, &StandIn<kPageBridge>},
         {kPageReboot, &Reboot},
         {kPageUpgrade, &Upgrade},

@@ -41,7 +41,8 @@ CSqlManagement::CSqlManagement(const std::filesystem::path& folder, Notifier not
     bool opened = false;
     {
         Operation op(*this);
-        opened = OpenConnection();
+        // Without its search index the store cannot answer searches: treat it as not opened.
+        opened = OpenConnection() && index_.Attach(db_);
         if (!opened) {
             LOG_ERROR("%s", db_.LastError().c_str());
             db_.Close();
@@ -88,7 +89,7 @@ bool CSqlManagement::CreateDatabase() {
     }
     // A failing statement does not stop the ones after it.
     for (const std::string& sql : store_schema::SchemaStatements()) {
-        ExecuteSql(sql);
+        ExecuteWithAttempts(sql);
     }
     Operation op(*this);
     db_.Close();
@@ -105,6 +106,15 @@ bool CSqlManagement::IsOpen() {
 }
 
 bool CSqlManagement::ExecuteSql(std::string_view sql) {
+    bool ok = ExecuteWithAttempts(sql);
+    // Any statement may have rewritten only addresses and up-times, which no trigger reports, or
+    // failed half-way through several rows: the search index reloads before its next use.
+    Operation op(*this);
+    index_.MarkStale();
+    return ok;
+}
+
+bool CSqlManagement::ExecuteWithAttempts(std::string_view sql) {
     for (int attempt = 0; attempt < kExecuteAttempts; ++attempt) {
         Operation op(*this);
         if (!db_.IsOpen()) {

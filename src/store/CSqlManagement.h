@@ -2,6 +2,7 @@
 
 #include "link/ap_info.h"
 #include "store/config_otherwl_basic.h"
+#include "store/search_index.h"
 #include "store/sqlite_db.h"
 #include "store/vocabulary.h" // status codes
 
@@ -41,6 +42,13 @@ public:
     // Record updates. MAC and address arguments are the console's own texts.
     bool SaveApInfo(const ap_info_stu& record);
     bool UpdateApUpTime(std::string_view mac, std::string_view ip, std::uint32_t upTime);
+    struct UpTime {
+        std::string_view mac;
+        std::string_view ip;
+        std::uint32_t upTime = 0;
+    };
+    // Heartbeats of a whole batch in one transaction: their rows are written out once.
+    void UpdateApUpTimes(std::span<const UpTime> updates);
     bool SetApStatus(std::string_view mac, int status);
     bool MarkApUpgrading(std::string_view mac);    // 6 -> 7 only
     bool ResetApUpgradeFail(std::string_view mac); // 9 -> 1 only
@@ -84,11 +92,16 @@ private:
 
     std::filesystem::path path_;
     std::mutex lock_;
+    SearchIndex index_; // outlives the connection whose triggers call it
     SqliteDb db_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
     std::vector<SqliteStatement*> used_;
 
     bool CreateDatabase();
+    bool ExecuteWithAttempts(std::string_view sql);
+    // With the lock held and the connection open.
+    bool WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
+                     const std::string& upTimeText);
     bool OpenConnection(); // with the lock held
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.
@@ -98,6 +111,8 @@ private:
                           ListPage& page);
     bool ReadPageOfMatches(const std::string& column, const std::string& pattern, bool ascending,
                            int pageSize, std::int64_t first, ListPage& page);
+    bool ReadMatchIds(const std::string& column, const SearchIndex::Matches& matches, bool ascending,
+                      int pageSize, std::int64_t first, std::vector<std::int64_t>& ids);
     bool SaveOtherApEntry(int packetCount, int packetId, int icount, const std::uint8_t* entry);
 };
 

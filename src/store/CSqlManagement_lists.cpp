@@ -4,24 +4,47 @@
 #include "store/store_rows.h"
 #include "store/store_schema.h"
 
+#include <algorithm>
+
 namespace cpe {
 namespace {
 
-// The operator's text may occur in any column the list shows: name, address, MAC, network name,
-// version, work mode, channel, model, power, both switches, up-time, status, security. It is bound
-// as ?1, so a quote is plain text, while "%" and "_" still act as wildcards (LIKE, ASCII
-// case-insensitive).
-constexpr const char* kSearchFilter =
-    " WHERE cpe_search(?1,ap_info.ap_name,ap_info.ip,ap_info.mac,ap_info.ssid,ap_info.version,"
-    "ap_info.work_mode_str,ap_info.channel,ap_info.ap_type_str,ap_info.tx_power,ap_info.bridge_transparent_"
-    "str,"
-    "ap_info.tdmaEn_str,ap_info.up_time_str,ap_info.ap_status_str,ap_info.secure_mode_str)";
+// A search with at most one match in this share of the rows sorts just its matches, found by ID;
+// with more, the sorted table is walked and each row tested against the matches.
+constexpr std::size_t kNarrowShare = 16;
 
 // Rows with equal sort values keep the order in which they were first stored (ID), reversed
 // with the direction, so that a descending list is the ascending one backwards.
 std::string OrderBy(const std::string& column, const char* table, bool ascending) {
     const char* direction = ascending ? " ASC" : " DESC";
     return std::string(" ORDER BY ") + column + direction + "," + table + "ID" + direction;
+}
+
+// Where a page lies in the sorted list: a page past the middle is read from the other end, in
+// the reverse order, so that no read skips more than half the list.
+struct PageWindow {
+    std::int64_t offset = 0;
+    std::int64_t limit = 0;
+    bool reversed = false;
+
+    PageWindow(std::int64_t rows, std::int64_t first, int pageSize) {
+        std::int64_t end = std::min(rows, first + pageSize);
+        limit = end - first;
+        reversed = first > rows - end;
+        offset = reversed ? rows - end : first;
+    }
+};
+
+std::string IdArray(const std::vector<std::int64_t>& ids) {
+    std::string json = "[";
+    for (std::int64_t id : ids) {
+        json += std::to_string(id);
+        json += ',';
+    }
+    if (json.size() > 1) {
+        json.pop_back();
+    }
+    return json + "]";
 }
 
 } // namespace
@@ -60,22 +83,21 @@ bool CSqlManagement::GetApInfoList(int sortKey, std::string_view search, int pag
     return true;
 }
 
-// Every row matches: the counts come from the status index, the page from LIMIT/OFFSET (the
+// Every row matches: the search index keeps both counts, the page comes from LIMIT/OFFSET (the
 // address and name orders walk their indexes).
 bool CSqlManagement::ReadPageByOffset(const std::string& column, bool ascending, int pageSize,
                                       std::int64_t first, ListPage& page) {
-    SqliteStatement* count = Statement("SELECT count(*),total(ap_status<>0) FROM ap_info");
-    if (!count || count->Next() != SqliteStatement::Step::Row) {
+    if (!index_.Count(db_, page.rows, page.online)) {
         return false;
     }
-    page.rows = count->ColumnInt(0);
-    page.online = static_cast<std::int64_t>(count->ColumnDouble(1));
     if (first < 0 || first >= page.rows) {
         return true;
     }
-    SqliteStatement* s = Statement("SELECT " + store_rows::ApInfoReadColumns() + " FROM ap_info" +
-                                   OrderBy(column, "ap_info.", ascending) + " LIMIT ?1 OFFSET ?2");
-    if (!s || !s->BindInt(1, pageSize) || !s->BindInt(2, first)) {
+    PageWindow window(page.rows, first, pageSize);
+    SqliteStatement* s =
+        Statement("SELECT " + store_rows::ApInfoReadColumns() + " FROM ap_info" +
+                  OrderBy(column, "ap_info.", ascending != window.reversed) + " LIMIT ?1 OFFSET ?2");
+    if (!s || !s->BindInt(1, window.limit) || !s->BindInt(2, window.offset)) {
         return false;
     }
     SqliteStatement::Step step;
@@ -84,32 +106,29 @@ bool CSqlManagement::ReadPageByOffset(const std::string& column, bool ascending,
     }
     if (step == SqliteStatement::Step::Error) {
         LOG_ERROR("%s", s->LastError().c_str());
-    }
-    return step == SqliteStatement::Step::Done;
-}
-
-// A search: one pass of the filter yields the sorted IDs and statuses of all matches, which give
-// both counts; only the rows of the page are then read in full.
-bool CSqlManagement::ReadPageOfMatches(const std::string& column, const std::string& pattern, bool ascending,
-                                       int pageSize, std::int64_t first, ListPage& page) {
-    // "+" keeps the planner on one scan of the table rather than an index walk with a row lookup
-    // per entry; the matches are few enough to sort.
-    SqliteStatement* s = Statement("SELECT ID,ap_status FROM ap_info" + std::string(kSearchFilter) +
-                                   OrderBy("+" + column, "ap_info.", ascending));
-    if (!s || !s->BindText(1, pattern)) {
         return false;
     }
-    std::vector<std::int64_t> ids;
-    SqliteStatement::Step step;
-    while ((step = s->Next()) == SqliteStatement::Step::Row) {
-        std::int64_t index = page.rows++;
-        page.online += s->ColumnInt(1) != 0;
-        if (first >= 0 && index >= first && index < first + pageSize) {
-            ids.push_back(s->ColumnInt(0));
-        }
+    if (window.reversed) {
+        std::reverse(page.records.begin(), page.records.end());
     }
-    if (step == SqliteStatement::Step::Error) {
-        LOG_ERROR("%s", s->LastError().c_str());
+    return true;
+}
+
+// A search: the search index yields the matches and both counts; SQLite orders them (its
+// collations decide, as for an unsearched page) and only the rows of the page are read in full.
+bool CSqlManagement::ReadPageOfMatches(const std::string& column, const std::string& pattern, bool ascending,
+                                       int pageSize, std::int64_t first, ListPage& page) {
+    SearchIndex::Matches matches;
+    if (!index_.Find(db_, pattern, matches)) {
+        return false;
+    }
+    page.rows = static_cast<std::int64_t>(matches.ids.size());
+    page.online = matches.online;
+    if (first < 0 || first >= page.rows) {
+        return true;
+    }
+    std::vector<std::int64_t> ids;
+    if (!ReadMatchIds(column, matches, ascending, pageSize, first, ids)) {
         return false;
     }
     SqliteStatement* row =
@@ -120,6 +139,36 @@ bool CSqlManagement::ReadPageOfMatches(const std::string& column, const std::str
         }
         store_rows::ReadApInfoRow(*row, page.records.emplace_back());
         row->Reset();
+    }
+    return true;
+}
+
+// The IDs of the page's rows, in list order.
+bool CSqlManagement::ReadMatchIds(const std::string& column, const SearchIndex::Matches& matches,
+                                  bool ascending, int pageSize, std::int64_t first,
+                                  std::vector<std::int64_t>& ids) {
+    PageWindow window(static_cast<std::int64_t>(matches.ids.size()), first, pageSize);
+    std::string order = OrderBy(column, "ap_info.", ascending != window.reversed);
+    bool narrow = matches.ids.size() * kNarrowShare <= index_.size();
+    SqliteStatement* s =
+        narrow ? Statement("SELECT ID FROM ap_info WHERE ID IN (SELECT value FROM json_each(?3))" + order +
+                           " LIMIT ?1 OFFSET ?2")
+               : Statement(std::string("SELECT ID FROM ap_info WHERE ") + SearchIndex::kFoundFunction +
+                           "(ID)" + order + " LIMIT ?1 OFFSET ?2");
+    if (!s || !s->BindInt(1, window.limit) || !s->BindInt(2, window.offset) ||
+        (narrow && !s->BindText(3, IdArray(matches.ids)))) {
+        return false;
+    }
+    SqliteStatement::Step step;
+    while ((step = s->Next()) == SqliteStatement::Step::Row) {
+        ids.push_back(s->ColumnInt(0));
+    }
+    if (step == SqliteStatement::Step::Error) {
+        LOG_ERROR("%s", s->LastError().c_str());
+        return false;
+    }
+    if (window.reversed) {
+        std::reverse(ids.begin(), ids.end());
     }
     return true;
 }

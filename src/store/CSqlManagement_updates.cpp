@@ -40,18 +40,52 @@ bool CSqlManagement::SaveApInfo(const ap_info_stu& record) {
 bool CSqlManagement::UpdateApUpTime(std::string_view mac, std::string_view ip, std::uint32_t upTime) {
     std::string upTimeText = GetUpTimeText(upTime);
     std::string ipText = store_rows::CutToChars(ip, store_schema::ApInfoLimit("ip"));
-    double ipNum = IpTextToNumber(ipText);
+    Operation op(*this);
+    return db_.IsOpen() && WriteUpTime(mac, ipText, upTime, upTimeText);
+}
+
+void CSqlManagement::UpdateApUpTimes(std::span<const UpTime> updates) {
+    std::vector<std::pair<std::string, std::string>> texts; // address, up-time
+    texts.reserve(updates.size());
+    for (const UpTime& u : updates) {
+        texts.emplace_back(store_rows::CutToChars(u.ip, store_schema::ApInfoLimit("ip")),
+                           GetUpTimeText(u.upTime));
+    }
     Operation op(*this);
     if (!db_.IsOpen()) {
+        return;
+    }
+    bool inTransaction = updates.size() > 1 && db_.Execute("BEGIN");
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        WriteUpTime(updates[i].mac, texts[i].first, updates[i].upTime, texts[i].second);
+    }
+    if (inTransaction && !db_.Execute("COMMIT")) {
+        LOG_ERROR("%s", db_.LastError().c_str());
+        db_.Execute("ROLLBACK");
+    }
+}
+
+bool CSqlManagement::WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
+                                 const std::string& upTimeText) {
+    // Nearly every heartbeat comes from the address already stored: then the address index is
+    // left as it is and only the row is rewritten.
+    SqliteStatement* s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2 WHERE mac=?3 AND ip=?4");
+    if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, mac) ||
+        !s->BindText(4, ipText) || s->Next() != SqliteStatement::Step::Done) {
         return false;
     }
-    SqliteStatement* s =
-        Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2,ip=?3,ip_num=?4 WHERE mac=?5");
-    if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, ipText) ||
-        !s->BindDouble(4, ipNum) || !s->BindText(5, mac)) {
-        return false;
+    if (db_.Changes() == 0) {
+        s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2,ip=?3,ip_num=?4 WHERE mac=?5");
+        if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, ipText) ||
+            !s->BindDouble(4, IpTextToNumber(ipText)) || !s->BindText(5, mac) ||
+            s->Next() != SqliteStatement::Step::Done || db_.Changes() == 0) {
+            return false;
+        }
     }
-    return s->Next() == SqliteStatement::Step::Done && db_.Changes() > 0;
+    index_.PutHeartbeatTexts(ipText, upTimeText);
+    // Statements of a batch run one after the other: let this one go before the next.
+    s->Reset();
+    return true;
 }
 
 bool CSqlManagement::SetApStatus(std::string_view mac, int status) {
@@ -147,7 +181,7 @@ bool CSqlManagement::DeleteApInfo(std::string_view mac) {
 }
 
 bool CSqlManagement::ClearOtherApInfo() {
-    return ExecuteSql("DELETE FROM ap_other_info");
+    return ExecuteWithAttempts("DELETE FROM ap_other_info");
 }
 
 void CSqlManagement::SaveOtherApInfo(std::span<const std::uint8_t> answer) {

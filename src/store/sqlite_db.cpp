@@ -1,6 +1,7 @@
 #include "store/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <type_traits>
 
 namespace cpe {
 
@@ -127,14 +128,29 @@ bool SqliteDb::Execute(std::string_view sql) {
     return true;
 }
 
-bool SqliteDb::CreateFunction(const char* name, int args, ScalarFunction function) {
-    int rc = db_ ? sqlite3_create_function_v2(db_, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              function, nullptr, nullptr, nullptr)
+bool SqliteDb::CreateFunction(const char* name, int args, ScalarFunction function, void* userData,
+                              bool deterministic) {
+    int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    int rc = db_ ? sqlite3_create_function_v2(db_, name, args, flags, userData, function, nullptr, nullptr,
+                                              nullptr)
                  : SQLITE_MISUSE;
     if (rc != SQLITE_OK) {
         error_ = std::string("cannot create function ") + name + ": " + sqlite3_errstr(rc);
     }
     return rc == SQLITE_OK;
+}
+
+void SqliteDb::SetRollbackHook(void (*hook)(void*), void* userData) {
+    if (db_) {
+        sqlite3_rollback_hook(db_, hook, userData);
+    }
+}
+
+void SqliteDb::SetUpdateHook(void (*hook)(void*, int, const char*, const char*, long long), void* userData) {
+    static_assert(std::is_same_v<sqlite3_int64, long long>);
+    if (db_) {
+        sqlite3_update_hook(db_, hook, userData);
+    }
 }
 
 int SqliteDb::Changes() const {

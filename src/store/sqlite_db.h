@@ -62,9 +62,16 @@ public:
     bool Execute(std::string_view sql);
     // A prepared statement, or nullptr with LastError() set.
     std::unique_ptr<SqliteStatement> Prepare(std::string_view sql);
-    // A deterministic SQL function of `args` UTF-8 arguments.
+    // An SQL function of `args` UTF-8 arguments; `userData` reaches it through
+    // sqlite3_user_data. Functions with side effects must not be deterministic.
     using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
-    bool CreateFunction(const char* name, int args, ScalarFunction function);
+    bool CreateFunction(const char* name, int args, ScalarFunction function, void* userData = nullptr,
+                        bool deterministic = true);
+    // Called whenever a transaction (explicit or a failed statement's own) is rolled back.
+    void SetRollbackHook(void (*hook)(void*), void* userData);
+    // Called for every row inserted, updated or deleted (operation, database, table, rowid).
+    // The rowid is SQLite's own 64-bit type, long long.
+    void SetUpdateHook(void (*hook)(void*, int, const char*, const char*, long long), void* userData);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
     const std::string& LastError() const { return error_; }

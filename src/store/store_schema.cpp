@@ -181,8 +181,6 @@ std::vector<std::string> SchemaStatements() {
         // The default list order (address) and the name order read one page without sorting.
         "CREATE INDEX ap_info_ip_num ON ap_info(ip_num)",
         "CREATE INDEX ap_info_ap_name ON ap_info(ap_name COLLATE NOCASE)",
-        // Page and online counts read this small index instead of every row.
-        "CREATE INDEX ap_info_ap_status ON ap_info(ap_status)",
     };
 }
 

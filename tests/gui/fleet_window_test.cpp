@@ -1,5 +1,6 @@
 #include "link/AcTransmitManage.h"
 #include "pages/common/PageLinkAdapter.h"
+#include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -75,6 +76,15 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     const QString dir = QString(CPE_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     main.grab().save(dir + "/main_window_fleet.png");
+
+    // "Device management" lists the same fleet, each row with its "Operate" cell.
+    main.container()->SwitchTo(kPageManagement);
+    auto* management = dynamic_cast<CManagementDlg*>(main.container()->page(kPageManagement));
+    ASSERT_NE(management, nullptr);
+    management->RefreshList();
+    EXPECT_EQ(management->panel()->grid()->model()->rowCount(), 24);
+    EXPECT_EQ(management->form().list().onlineCount(), 24);
+    main.grab().save(dir + "/main_window_management.png");
 
     status->OnSearchClicked(); // stop the discovery ticks before the link goes
     main.close();

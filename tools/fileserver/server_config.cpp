@@ -29,7 +29,8 @@ bool ValidAddress(const std::string& text) {
 } // namespace
 
 std::filesystem::path DefaultConfigPath() {
-    return ExecutableDir() / kServiceFolder / kConfigFileName;
+    // Beside the program in a build tree; installed, the program is in libexec and service/ in share.
+    return FindResourceDir(PathEnvironment::Current()) / kServiceFolder / kConfigFileName;
 }
 
 bool ResolveSettings(const CommandLine& cli, const std::filesystem::path& defaultConfig, ServerSettings& out,

@@ -92,15 +92,6 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QImage IconImage(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawAppMark(p, QRectF(0, 0, size, size));
-    return image;
-}
-
 // An icon file of PNG images (16 to 256 pixels), as the icon format allows.
 QByteArray IconFile() {
     const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
@@ -109,7 +100,7 @@ QByteArray IconFile() {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        IconImage(s).save(&buffer, "PNG");
+        AppIconImage(s).save(&buffer, "PNG");
         pngs.push_back(png);
     }
     QByteArray out;
@@ -161,9 +152,18 @@ int WriteAnimation(const QString& dir) {
     return failed;
 }
 
+QImage AppIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawAppMark(p, QRectF(0, 0, size, size));
+    return image;
+}
+
 int WriteAppIcon(const QString& dir) {
     int failed = WriteBytes(dir + "/Application.ico", IconFile()) ? 0 : 1;
-    failed += IconImage(256).save(dir + "/Application.png") ? 0 : 1;
+    failed += AppIconImage(256).save(dir + "/Application.png") ? 0 : 1;
     return failed;
 }
 

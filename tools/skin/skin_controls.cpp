@@ -98,6 +98,22 @@ void PaintPageButton(QPainter& p, double w, double h, const QColor& fill) {
     p.drawLine(QPointF(4, 1.5), QPointF(w - 4, 1.5));
 }
 
+// The "Operate" cell of the device lists: the page button with a settings mark (three sliders).
+void PaintOperateButton(QPainter& p, double w, double h) {
+    PaintPageButton(p, w, h, kSlateMid);
+    const QColor white(255, 255, 255);
+    const double left = w / 2 - 11, right = w / 2 + 11;
+    const double knobs[] = {left + 15, left + 6, left + 12};
+    for (int i = 0; i < 3; ++i) {
+        const double y = h / 2 + (i - 1) * 5.5;
+        p.setPen(Stroke(white, 1.6));
+        p.drawLine(QPointF(left, y), QPointF(right, y));
+        p.setBrush(kSlateMid);
+        p.setPen(Stroke(white, 1.6));
+        p.drawEllipse(QPointF(knobs[i], y), 2.2, 2.2);
+    }
+}
+
 struct Job {
     QString name;
     int width;
@@ -122,8 +138,10 @@ int WriteControls(const QString& dir) {
         {"orange_line.bmp", 600, 2, kAccent, [](QPainter&) {}},
         {"btn_update_normal.bmp", 24, 24, kWhite, [](QPainter& p) { PaintRefresh(p, kGrey, kAccent); }},
         {"btn_update_down.bmp", 24, 24, kWhite, [](QPainter& p) { PaintRefresh(p, kAccent, kWhite); }},
-        {"config_btn.bmp", 64, 22, kWhite, [](QPainter& p) { PaintPageButton(p, 64, 22, kSlateMid); }},
+        {"config_btn.bmp", 64, 22, kWhite, [](QPainter& p) { PaintOperateButton(p, 64, 22); }},
         {"btn_pie.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kSlateMid); }},
+        {"btn_tab.bmp", 114, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 114, 30, kSlateMid); }},
+        {"btn_tab2.bmp", 114, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 114, 30, kAccent); }},
         {"btn_pie2.bmp", 96, 30, kWhite, [](QPainter& p) { PaintPageButton(p, 96, 30, kAccent); }},
     };
     const char* menus[] = {"search",   "wireless",    "device", "user",

@@ -62,22 +62,25 @@ void RoundBox(QPainter& p, const QRectF& r, const QColor& fill, double radius) {
 }
 
 void DrawAppMark(QPainter& p, const QRectF& r) {
+    using namespace app_mark;
     p.save();
-    const double u = r.width() / 32.0;
-    RoundBox(p, r, kSlate, 7 * u);
+    const double u = r.width() / kGrid;
+    RoundBox(p, r, kSlate, kCorner * u);
     p.translate(r.topLeft());
     p.scale(u, u);
     p.setBrush(Qt::NoBrush);
-    p.setPen(Stroke(kAccent, 2.4));
+    p.setPen(Stroke(kAccent, kMastStroke));
     // A radio mast with its waves: the console's subject in one glyph.
-    p.drawLine(QPointF(16, 14), QPointF(16, 26));
-    p.drawLine(QPointF(11, 26), QPointF(21, 26));
-    p.setPen(Stroke(kWhite, 2.2));
-    p.drawArc(QRectF(10, 6, 12, 12), 30 * 16, 120 * 16);
-    p.drawArc(QRectF(5.5, 1.5, 21, 21), 35 * 16, 110 * 16);
+    p.drawLine(QPointF(kMastX, kMastTop), QPointF(kMastX, kMastBottom));
+    p.drawLine(QPointF(kFootLeft, kMastBottom), QPointF(kFootRight, kMastBottom));
+    p.setPen(Stroke(kWhite, kWaveStroke));
+    for (const Wave& w : kWaves) {
+        p.drawArc(QRectF(kMastX - w.radius, kWaveCentreY - w.radius, 2 * w.radius, 2 * w.radius),
+                  qRound(w.startDegrees * 16), qRound(w.spanDegrees * 16));
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(kAccent);
-    p.drawEllipse(QPointF(16, 12.5), 2.6, 2.6);
+    p.drawEllipse(QPointF(kMastX, kLampY), kLampRadius, kLampRadius);
     p.restore();
 }
 

@@ -44,8 +44,28 @@ int WriteHelpPictures(const QString& dir);
 int WriteAnimation(const QString& dir);
 int WriteAppIcon(const QString& dir);
 
+// The application mark on a 32-unit grid; the painted icons and the scalable one both draw it
+// from these numbers.
+namespace app_mark {
+inline constexpr double kGrid = 32;
+inline constexpr double kCorner = 7;
+inline constexpr double kMastX = 16, kMastTop = 14, kMastBottom = 26, kFootLeft = 11, kFootRight = 21;
+inline constexpr double kMastStroke = 2.4, kWaveStroke = 2.2;
+inline constexpr double kWaveCentreY = 12;
+struct Wave {
+    double radius, startDegrees, spanDegrees; // degrees counter-clockwise from three o'clock
+};
+inline constexpr Wave kWaves[] = {{6, 30, 120}, {10.5, 35, 110}};
+inline constexpr double kLampY = 12.5, kLampRadius = 2.6;
+} // namespace app_mark
+
+// The application icon in the desktop's icon theme layout (hicolor/<n>x<n>/apps/<name>.png and
+// hicolor/scalable/apps/<name>.svg); returns the number of files it failed to write.
+int WriteDesktopIcons(const QString& dir, const QString& name);
+
 // Shared drawings.
 void DrawAppMark(QPainter& p, const QRectF& r);
+QImage AppIconImage(int size); // the mark on a transparent square
 void DrawCpe(QPainter& p, const QPointF& top, double scale, const QColor& body);
 
 } // namespace skin

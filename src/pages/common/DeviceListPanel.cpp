@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace cpe {
@@ -86,15 +87,25 @@ void DeviceListPanel::BuildGrid(const Look& options) {
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setStyleSheet(GridStyle(look_));
     grid_->setAccessibleName(Tr(*options.title ? options.title : "Device list"));
-    // A column is at least as wide as the table says and wide enough for its whole title and
-    // the sort indicator beside it: no title is ever cut.
+    // A column wants its table width, and never less than its whole title with the sort
+    // indicator beside it: no title is ever cut. Text columns give up width above that so the
+    // row fits the grid where it can; cut cell texts keep their whole text in the tooltip.
     const QFontMetrics titleMetrics(look_.GridTitleFont());
     constexpr int kTitleRoom = 2 * 4 + 18; // the section's padding and the indicator
     const auto& columns = form_.columns();
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        const ListColumn& column = columns[static_cast<std::size_t>(c)];
+    std::vector<int> wanted, minimum;
+    for (const ListColumn& column : columns) {
         const int title = *column.header ? titleMetrics.horizontalAdvance(Tr(column.header)) + kTitleRoom : 0;
-        grid_->setColumnWidth(c, std::max(column.width, title));
+        wanted.push_back(std::max(column.width, title));
+        // A text column gives up at most a fifth of its width, and never part of its title.
+        constexpr int kKeptPercent = 80;
+        minimum.push_back(column.kind == CellKind::Text ? std::max(title, wanted.back() * kKeptPercent / 100)
+                                                        : wanted.back());
+    }
+    const int available = grid_->width() - 2 - grid_->verticalScrollBar()->sizeHint().width();
+    const std::vector<int> widths = FitColumnWidths(wanted, minimum, available);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        grid_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     }
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         form_.OnHeaderClicked(column);

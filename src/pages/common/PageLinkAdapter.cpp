@@ -66,6 +66,10 @@ bool PageStoreAdapter::GetApInfo(const std::string& mac, ap_info_stu& record) {
     return store_.GetApInfo(mac, record);
 }
 
+bool PageStoreAdapter::GetAllApIp(std::vector<std::string>& ips) {
+    return store_.GetAllApIp(ips);
+}
+
 bool PageStoreAdapter::IsApBridged(const std::string& mac) {
     return store_.IsApBridged(mac);
 }

@@ -35,6 +35,7 @@ public:
     bool GetApInfoList(int sortKey, const std::string& search, int pageSize, int page, bool ascending,
                        std::vector<ap_info_stu>& list, int& pageCount, int& onlineCount) override;
     bool GetApInfo(const std::string& mac, ap_info_stu& record) override;
+    bool GetAllApIp(std::vector<std::string>& ips) override;
     bool IsApBridged(const std::string& mac) override;
     int GetApStatus(const std::string& mac) override;
     bool ResetApUpgradeFail(const std::string& mac) override;

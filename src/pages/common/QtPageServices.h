@@ -31,6 +31,9 @@ struct PageServices {
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
     IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
     ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
+    // Why a search found no device, in the operator's language ("" when nothing is wrong);
+    // empty: the page does not ask.
+    std::function<std::string()> diagnoseNoDevice = nullptr;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;

@@ -40,6 +40,14 @@ int SortKeyForColumn(const std::vector<ListColumn>& columns, int column);
 // Index of the text column showing `field`, or -1.
 int ColumnOf(const std::vector<ListColumn>& columns, DeviceField field);
 
+// Column widths for a grid `available` pixels wide: the wanted widths when they fit; otherwise
+// each column gives up part of what it has above its minimum, in proportion, until the row fits
+// (the last pixels go to the first columns). When even the minimums do not fit, the wanted
+// widths: the grid scrolls rather than squeezing every column. So the "Operate" column stays in
+// view wherever that keeps the texts readable.
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& minimum,
+                                 int available);
+
 // The text a device row shows in a column; "" for check, serial and picture cells.
 std::string CellText(const ap_info_stu& record, const ListColumn& column);
 

@@ -51,6 +51,12 @@ public:
     virtual bool GetApInfoList(int sortKey, const std::string& search, int pageSize, int page, bool ascending,
                                std::vector<ap_info_stu>& list, int& pageCount, int& onlineCount) = 0;
     virtual bool GetApInfo(const std::string& mac, ap_info_stu& record) = 0;
+    // The address texts of every stored device (the IP tab's duplicate test); a store that cannot
+    // tell returns false.
+    virtual bool GetAllApIp(std::vector<std::string>& ips) {
+        ips.clear();
+        return false;
+    }
 };
 
 // The store's status reads and writes of the reboot, restore and upgrade pages.

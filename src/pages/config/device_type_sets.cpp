@@ -10,6 +10,8 @@ constexpr std::array kWirelessExtension = {14,  15,  18,  19,  20,  22,  23,  24
                                            273, 274, 277, 278, 279, 280, 281, 282, 283, 285};
 constexpr std::array kChannelPlan = {13,  14,  15,  18,  19,  20,  22,  23,  24,  25,  271,
                                      272, 273, 274, 277, 278, 279, 280, 281, 282, 283, 285};
+constexpr std::array kVlanExtension = {10,  11,  14,  15,  18,  19,  20,  21,  23,  24,  25,  268, 269,
+                                       270, 272, 273, 274, 277, 278, 279, 280, 282, 283, 284, 285};
 constexpr std::array kRestricted = {12, 13, 22, 33, 81, 271, 281, 286, 287};
 constexpr std::array kMinimal = {33, 81, 286, 287};
 constexpr std::array kRestrictedSsid = {4, 17, 261, 276};
@@ -26,6 +28,9 @@ std::span<const int> WirelessExtensionTypes() {
 std::span<const int> ChannelPlanTypes() {
     return kChannelPlan;
 }
+std::span<const int> VlanExtensionTypes() {
+    return kVlanExtension;
+}
 std::span<const int> RestrictedTypes() {
     return kRestricted;
 }
@@ -41,6 +46,9 @@ bool InWirelessExtensionSet(int apType) {
 }
 bool InChannelPlanSet(int apType) {
     return TypeIn(kChannelPlan, apType);
+}
+bool InVlanExtensionSet(int apType) {
+    return TypeIn(kVlanExtension, apType);
 }
 bool InRestrictedSet(int apType) {
     return TypeIn(kRestricted, apType);

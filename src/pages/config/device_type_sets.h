@@ -12,6 +12,8 @@ namespace cpe {
 bool InWirelessExtensionSet(int apType);
 // 5 GHz types that take their channels from the channel-plan rows instead of the country lists.
 bool InChannelPlanSet(int apType);
+// Types whose VLAN request carries the 16-byte extension (26 bytes instead of 10).
+bool InVlanExtensionSet(int apType);
 // Types without the VLAN tab and without the WEP and RADIUS security modes.
 bool InRestrictedSet(int apType);
 // Types without the reboot tab, with the smaller key range and the fixed cipher.
@@ -22,6 +24,7 @@ bool InRestrictedSsidSet(int apType);
 // The members of each family, ascending (for tests and tools).
 std::span<const int> WirelessExtensionTypes();
 std::span<const int> ChannelPlanTypes();
+std::span<const int> VlanExtensionTypes();
 std::span<const int> RestrictedTypes();
 std::span<const int> MinimalTypes();
 std::span<const int> RestrictedSsidTypes();

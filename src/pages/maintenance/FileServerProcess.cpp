@@ -14,6 +14,9 @@ constexpr int kStopWaitMs = 3000;
 // A child that writes without end must not grow the console's memory.
 constexpr qsizetype kMaxLine = 64 * 1024;
 constexpr char kReady[] = "ready";
+constexpr char kProgramName[] = "cpe-fileserver";
+constexpr char kServiceFolder[] = "service";
+constexpr char kConfigName[] = "FileServer.ini";
 
 std::string ClientAddress(const QString& client) {
     const qsizetype colon = client.lastIndexOf(':');
@@ -36,8 +39,17 @@ void TakeLines(QByteArray& buffer, F&& each) {
 } // namespace
 
 FileServerProcess::Paths FileServerProcess::BesideConsole() {
-    const std::filesystem::path app = CurrentAppPaths().appDir;
-    return {app / "cpe-fileserver", app / "service" / "FileServer.ini"};
+    const AppPaths& paths = CurrentAppPaths();
+    const std::filesystem::path shipped = paths.appDir / kServiceFolder / kConfigName;
+    std::filesystem::path program = FindHelperProgram(PathEnvironment::Current(), kProgramName);
+    if (program.empty()) {
+        program = paths.appDir / kProgramName; // not there: starting it says so
+    }
+    if (paths.resourcesBesideProgram) {
+        return {program, shipped, {}};
+    }
+    // The shared resources are read-only to the operator.
+    return {program, paths.dataDir / kServiceFolder / kConfigName, shipped};
 }
 
 FileServerProcess::FileServerProcess(Paths paths, QObject* parent)
@@ -63,6 +75,11 @@ bool FileServerProcess::Start(const std::string& folder) {
     err_.clear();
     failure_ = {};
     std::string error;
+    std::error_code ignored;
+    if (!paths_.seed.empty() && !std::filesystem::exists(paths_.config, ignored)) {
+        std::filesystem::create_directories(paths_.config.parent_path(), ignored);
+        std::filesystem::copy_file(paths_.seed, paths_.config, ignored);
+    }
     if (!WriteProfileString(paths_.config, "SERVER", "Directory", folder, &error)) {
         Fail(-1, paths_.config.string() + ": " + error);
         return false;

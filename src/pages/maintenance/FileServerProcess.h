@@ -19,8 +19,11 @@ public:
     struct Paths {
         std::filesystem::path program; // cpe-fileserver
         std::filesystem::path config;  // its FileServer.ini
+        std::filesystem::path seed;    // copied to `config` first when that does not exist yet
     };
-    // The server beside the console: <application folder>/cpe-fileserver and service/FileServer.ini.
+    // The console's own server: beside it in a build tree, with service/FileServer.ini there; an
+    // installed console finds it in libexec and keeps a writable copy of the shipped profile file
+    // in its data folder.
     static Paths BesideConsole();
 
     explicit FileServerProcess(Paths paths, QObject* parent = nullptr);

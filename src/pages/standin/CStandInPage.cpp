@@ -14,12 +14,8 @@ namespace cpe {
 namespace {
 
 const char* PageTitle(int pageId) {
-    switch (pageId) {
-    case kPageManagement:
-        return CPE_TR("Device management");
-    default:
-        return CPE_TR("Device bridge");
-    }
+    (void)pageId;
+    return CPE_TR("Device bridge");
 }
 
 } // namespace

@@ -16,7 +16,6 @@ enum SortKey : int {
     kBySsid = 5,
     kByChannel = 6,
     kBySecureMode = 7,
-    kByPower = 8,
     kByStatus = 13,
 };
 
@@ -45,13 +44,11 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 } // namespace
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
-    static const std::vector<ListColumn> management =
-        With(DeviceColumns(100, 96), {TextColumn(CPE_TR("Power"), 70, DeviceField::TxPower, kByPower),
-                                      SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    (void)pageId;
     static const std::vector<ListColumn> bridge =
         With(DeviceColumns(100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
                                       SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
-    return pageId == kPageManagement ? management : bridge;
+    return bridge;
 }
 
 } // namespace cpe

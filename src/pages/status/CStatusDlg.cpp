@@ -7,6 +7,7 @@
 #include "pages/status/CTdmaxenSetMultiDlg.h"
 #include "pages/status/ScanMacDlg.h"
 #include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/CTMultiPages.h"
 #include "shell/window/CChildDlg.h"
 
 #include <QLabel>
@@ -41,6 +42,7 @@ CStatusDlg::CStatusDlg(const ShellLook& look, PageServices services, CChildDlg* 
     host_ = std::make_unique<ContainerHost>(container);
     timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
     form_ = std::make_unique<StatusPageForm>(*services_.store, *services_.link, messages(), *host_, *timers_);
+    form_->SetNoDeviceDiagnosis(services_.diagnoseNoDevice);
     BuildControls();
     SyncView();
 }
@@ -101,6 +103,7 @@ void CStatusDlg::BuildControls() {
     panel_ = new DeviceListPanel(look_, form_->list(), StatusPageForm::kPageId, container_, panelLook, this);
     buttons_[1074] = panel_->refreshButton();
     connect(panel_, &DeviceListPanel::listChanged, this, &CStatusDlg::SyncView);
+    BuildNoDeviceReason();
     connect(panel_, &DeviceListPanel::cellClicked, this, &CStatusDlg::OnCellClicked);
     panel_->model()->SetNameEdited([this](int row, const QString& name) {
         std::string shown;
@@ -111,12 +114,35 @@ void CStatusDlg::BuildControls() {
     });
 }
 
+// Why the last search found nothing: beside the online count, where the pager would be (there is
+// no page to choose when nothing was found). The fix is in the tooltip.
+void CStatusDlg::BuildNoDeviceReason() {
+    QLabel* online = panel_->onlineLabel();
+    const int left = panel_->pager()->geometry().left();
+    noDeviceReason_ = new QLabel(online->parentWidget());
+    noDeviceReason_->setObjectName("noDeviceReason");
+    noDeviceReason_->setFont(look_.StaticFont());
+    noDeviceReason_->setStyleSheet(QString("color: %1").arg(look_.textDownColor.name()));
+    noDeviceReason_->setWordWrap(true);
+    noDeviceReason_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    noDeviceReason_->setGeometry(left, online->geometry().top() - 8, online->geometry().left() - 8 - left,
+                                 40);
+    noDeviceReason_->hide();
+}
+
 void CStatusDlg::SyncView() {
     panel_->Sync();
     panel_->SetControlsEnabled(form_->controlsEnabled());
     button(1003)->SetText(Tr(form_->searchButtonText()));
     button(1001)->SetText(Tr(form_->scanButtonText()));
     animation_->setVisible(form_->animationVisible());
+    const QString reason = QString::fromStdString(form_->noDeviceReason());
+    const QString what = reason.section('\n', 0, 0);
+    noDeviceReason_->setText(reason.isEmpty() ? QString() : Tr("No device found:") + " " + what);
+    noDeviceReason_->setToolTip(reason);
+    noDeviceReason_->setVisible(!reason.isEmpty());
+    panel_->pager()->setVisible(reason.isEmpty());
+    onlineLabel()->setToolTip(reason);
     if (animation_->movie()) {
         form_->animationVisible() ? animation_->movie()->start() : animation_->movie()->stop();
     }

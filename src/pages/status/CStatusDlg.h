@@ -41,6 +41,7 @@ public:
     QComboBox* pageSizeList() const { return panel_->pageSizeList(); }
     CTMultiPages* pager() const { return panel_->pager(); }
     QLabel* onlineLabel() const { return panel_->onlineLabel(); }
+    QLabel* noDeviceReasonLabel() const { return noDeviceReason_; }
     CTButtonPicture* button(int id) const; // 1003, 1004, 1005, 1006, 1001, 1074
     PageTimerSet& timers() { return *timers_; }
 
@@ -65,9 +66,11 @@ private:
     std::unique_ptr<StatusPageForm> form_; // after the timers: its workers stop first
     DeviceListPanel* panel_ = nullptr;
     QLabel* animation_ = nullptr;
+    QLabel* noDeviceReason_ = nullptr;
     std::map<int, CTButtonPicture*> buttons_;
 
     void BuildControls();
+    void BuildNoDeviceReason();
     CTButtonPicture* MakeButton(int id, const char* text, const char* image, const QRect& geometry);
     IOperatorMessages& messages();
 };

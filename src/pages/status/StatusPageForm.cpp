@@ -48,6 +48,7 @@ void StatusPageForm::StartMacScan(const MacBytes& mac) {
 
 void StatusPageForm::StartSearchSequence(bool macFilter, const MacBytes& mac) {
     idle_ = false;
+    noDeviceReason_.clear();
     BeginDiscovery(link_, macFilter, mac);
     tickCounter_ = 0;
     list_.ClearSearchText();
@@ -66,6 +67,9 @@ void StatusPageForm::Stop() {
     host_.SetNavigationEnabled(true);
     host_.SetAutoRefresh(true);
     list_.RefreshCurrentPage();
+    if (diagnose_ && list_.rows().empty() && list_.onlineCount() == 0) {
+        noDeviceReason_ = diagnose_();
+    }
 }
 
 void StatusPageForm::OnTimer(int id) {

@@ -5,6 +5,7 @@
 #include "pages/status/switch_request.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     void StartMacScan(const MacBytes& mac);
     void Stop();
     void OnTimer(int id);
+    // Asked when a search ends with no device listed; its answer is shown beside the online count.
+    void SetNoDeviceDiagnosis(std::function<std::string()> diagnose) { diagnose_ = std::move(diagnose); }
+    const std::string& noDeviceReason() const { return noDeviceReason_; }
 
     bool idle() const { return idle_; }
     int tickCounter() const { return tickCounter_; }
@@ -86,6 +90,8 @@ private:
     bool idle_ = true;
     int tickCounter_ = 0;
     std::string renameOld_;
+    std::function<std::string()> diagnose_;
+    std::string noDeviceReason_;
     // Declared last: destroyed (stopped and joined) first.
     PageWorker renameWorker_, ipWorker_, bridgeWorker_, airslotWorker_;
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
@@ -175,24 +176,38 @@ void BM_Heartbeats(benchmark::State& state) {
 BENCHMARK(BM_Heartbeats)->Arg(15)->Arg(60)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Junk at the three receive ports: wrong magic everywhere, plus datagrams that pass the receive
-// test and fill the queues (heartbeats of unknown devices, answers of type 14).
-void Flood(std::atomic<bool>& stop, std::atomic<std::uint64_t>& sent, int perSecond) {
+// test and fill the queues (heartbeats of unknown devices, answers of type 14). `perSecond` 0:
+// as fast as the machine allows. Each sender has its own socket and sends 256 datagrams a call.
+constexpr int kFloodBatch = 256;
+
+// CPU seconds the generator's threads used, so that the console's share can be told apart.
+std::atomic<double> g_generatorCpu{0};
+
+double ThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void Flood(std::atomic<bool>& stop, std::atomic<std::uint64_t>& sent, double perSecond, int seed,
+           std::uint16_t onlyPort = 0) {
+    double cpu0 = ThreadCpuSeconds();
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     int big = 8 << 20;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    std::mt19937 random(9);
-    constexpr int kBatch = 64;
-    std::array<std::array<std::uint8_t, 64>, kBatch> bodies{};
-    std::array<sockaddr_in, kBatch> to{};
-    std::array<iovec, kBatch> iov{};
-    std::array<mmsghdr, kBatch> msgs{};
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::vector<std::array<std::uint8_t, 64>> bodies(kFloodBatch);
+    std::vector<sockaddr_in> to(kFloodBatch);
+    std::vector<iovec> iov(kFloodBatch);
+    std::vector<mmsghdr> msgs(kFloodBatch);
     const std::uint16_t ports[] = {kPortDiscoverRecv, kPortHeartbeat, kPortConfig};
-    for (int i = 0; i < kBatch; ++i) {
-        auto& b = bodies[i];
+    for (int i = 0; i < kFloodBatch; ++i) {
+        auto& b = bodies[static_cast<std::size_t>(i)];
         for (auto& byte : b) {
             byte = static_cast<std::uint8_t>(random());
         }
-        std::uint16_t port = ports[i % 3];
+        std::uint16_t port = onlyPort != 0 ? onlyPort : ports[i % 3];
         if (i % 2 == 1 && port != kPortDiscoverRecv) { // passes the receive test
             b[0] = 0x88;
             b[1] = 0x19;
@@ -203,30 +218,85 @@ void Flood(std::atomic<bool>& stop, std::atomic<std::uint64_t>& sent, int perSec
         } else {
             b[0] = 0;
         }
-        to[i].sin_family = AF_INET;
-        to[i].sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &to[i].sin_addr);
-        iov[i] = {b.data(), b.size()};
-        msgs[i].msg_hdr.msg_name = &to[i];
-        msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        msgs[i].msg_hdr.msg_iov = &iov[i];
-        msgs[i].msg_hdr.msg_iovlen = 1;
+        auto& t = to[static_cast<std::size_t>(i)];
+        t.sin_family = AF_INET;
+        t.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &t.sin_addr);
+        iov[static_cast<std::size_t>(i)] = {b.data(), b.size()};
+        auto& h = msgs[static_cast<std::size_t>(i)].msg_hdr;
+        h.msg_name = &t;
+        h.msg_namelen = sizeof(sockaddr_in);
+        h.msg_iov = &iov[static_cast<std::size_t>(i)];
+        h.msg_iovlen = 1;
     }
+    std::uint64_t mine = 0;
     auto start = Clock::now();
     while (!stop) {
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (static_cast<double>(sent) > elapsed * perSecond) {
+        if (perSecond > 0 && static_cast<double>(mine) > elapsed * perSecond) {
             std::this_thread::sleep_for(200us);
             continue;
         }
-        int n = sendmmsg(fd, msgs.data(), kBatch, 0);
+        int n = sendmmsg(fd, msgs.data(), kFloodBatch, 0);
         if (n > 0) {
+            mine += static_cast<std::uint64_t>(n);
             sent += static_cast<std::uint64_t>(n);
         }
     }
     close(fd);
+    double used = ThreadCpuSeconds() - cpu0;
+    for (double seen = g_generatorCpu; !g_generatorCpu.compare_exchange_weak(seen, seen + used);) {
+    }
 }
 
+constexpr int kFloodSenders = 3;
+
+// `senders` threads sharing `perSecond` (0: unthrottled) for `duration`, while `each` runs once
+// a second. Datagrams sent per second.
+double RunFlood(double perSecond, std::chrono::seconds duration, const std::function<void()>& each,
+                std::uint16_t onlyPort = 0) {
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> sent{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kFloodSenders; ++i) {
+        senders.emplace_back(Flood, std::ref(stop), std::ref(sent), perSecond / kFloodSenders, 9 + i,
+                             onlyPort);
+    }
+    auto t0 = Clock::now();
+    while (Clock::now() - t0 < duration) {
+        std::this_thread::sleep_for(1s);
+        each();
+    }
+    stop = true;
+    for (auto& s : senders) {
+        s.join();
+    }
+    return static_cast<double>(sent) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The generator alone, unthrottled, into a socket nobody reads: the machine's ceiling.
+void BM_FloodCeiling(benchmark::State& state) {
+    for (auto _ : state) {
+        constexpr std::uint16_t kSinkPort = 9799;
+        int sink = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kSinkPort);
+        inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+        if (bind(sink, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            state.SkipWithError("sink socket");
+            return;
+        }
+        double rate = RunFlood(
+            0, 5s, [] {}, kSinkPort);
+        close(sink);
+        state.SetIterationTime(5);
+        state.counters["ceiling_per_s"] = rate;
+    }
+}
+BENCHMARK(BM_FloodCeiling)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The console under a flood of `range(0)` datagrams a second with 100 devices heartbeating.
 void BM_Flood(benchmark::State& state) {
     const std::size_t devices = 100;
     for (auto _ : state) {
@@ -239,33 +309,35 @@ void BM_Flood(benchmark::State& state) {
         run.DiscoverAll(devices);
         double rss0 = RssMb();
         double rssMax = rss0;
-        std::atomic<bool> stop{false};
-        std::atomic<std::uint64_t> sent{0};
-        // Two senders of 100,000 a second each: one thread alone cannot always keep the rate.
-        std::atomic<std::uint64_t> sent2{0};
-        std::thread flood(Flood, std::ref(stop), std::ref(sent), 100000);
-        std::thread flood2(Flood, std::ref(stop), std::ref(sent2), 100000);
+        auto before = run.link->counters();
+        double cpu0 = CpuSeconds();
+        g_generatorCpu = 0;
         auto t0 = Clock::now();
         // The heartbeat check once a second: a device whose heartbeats drown is gone in 4 s.
-        while (Clock::now() - t0 < 10s) {
-            std::this_thread::sleep_for(1s);
+        double rate = RunFlood(static_cast<double>(state.range(0)), 10s, [&] {
             run.link->CheckManageApHeartbeat();
             rssMax = std::max(rssMax, RssMb());
-        }
-        stop = true;
-        flood.join();
-        flood2.join();
-        sent += sent2;
+        });
         double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(wall);
-        state.counters["junk_per_s"] = static_cast<double>(sent) / wall;
-        state.counters["managed"] = static_cast<double>(run.link->managed().size());
         auto c = run.link->counters();
-        state.counters["queue_drops"] = static_cast<double>(c.dropped[0] + c.dropped[1] + c.dropped[2]);
+        state.SetIterationTime(wall);
+        state.counters["junk_per_s"] = rate;
+        // The generator runs in this process: its threads' time is taken out.
+        state.counters["console_cpu_pct_one_core"] = 100.0 * (CpuSeconds() - cpu0 - g_generatorCpu) / wall;
+        state.counters["generator_cpu_pct_one_core"] = 100.0 * g_generatorCpu / wall;
+        state.counters["managed"] = static_cast<double>(run.link->managed().size());
+        double queued = 0;
+        double dropped = 0;
+        for (int q = 0; q < 3; ++q) {
+            queued += static_cast<double>(c.queued[q] - before.queued[q]);
+            dropped += static_cast<double>(c.dropped[q] - before.dropped[q]);
+        }
+        state.counters["queued_per_s"] = queued / wall;
+        state.counters["queue_drops"] = dropped;
         state.counters["rss_growth_mb"] = rssMax - rss0;
     }
 }
-BENCHMARK(BM_Flood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Flood)->Arg(100000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace cpe

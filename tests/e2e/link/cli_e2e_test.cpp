@@ -4,9 +4,12 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace cpe::e2e {
@@ -65,7 +68,12 @@ TEST_F(CliTest, DiscoverListsTheWholeFleetWithItsValuesAndReleasesIt) {
         EXPECT_EQ(d["ap_status"], 1);
         EXPECT_EQ(d["ap_status_str"], "Online");
     }
-    Events().Refresh();
+    // The releases were sent before the exit; the simulator logs them as they arrive.
+    EXPECT_TRUE(Events().WaitFor(
+        [&](const auto&) {
+            return Events().Count({{"dir", "rx"}, {"msg_type", 17}}) >= static_cast<std::size_t>(kDevices);
+        },
+        std::chrono::seconds(5)));
     for (const auto& f : fleet) {
         EXPECT_EQ(Events().Count({{"dir", "rx"}, {"msg_type", 17}, {"mac", f["mac"]}}), 1u) << f["mac"];
     }
@@ -103,13 +111,37 @@ TEST_F(CliTest, SigtermEndsTheSearchWithTheSameReleaseAndList) {
     std::string cli = std::string(bin ? bin : ".") + "/cpe-cli";
     std::string script = "XDG_RUNTIME_DIR='" + Folder() + "' '" + cli +
                          "' discover --loopback --seconds 60 --format json" + " --home '" + Folder() +
-                         "' >'" + PathIn("out.txt") + "' 2>/dev/null & pid=$!; sleep 1.5;" +
-                         " kill -TERM $pid; wait $pid";
+                         "' >'" + PathIn("out.txt") + "' 2>/dev/null & pid=$!; echo $pid >'" + PathIn("pid") +
+                         "'; wait $pid";
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunCommand({"sh", "-c", script}), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    int rc = -1;
+    std::thread shell([&] { rc = RunCommand({"sh", "-c", script}); });
+    // Every device's discovery answer has been handled: the search sent it its request.
+    bool handled = Events().WaitFor(
+        [&](const auto&) {
+            std::set<std::string> macs;
+            for (const auto& line : Events().Matching({{"dir", "rx"}, {"msg_type", 1}, {"dest_flag", 1}})) {
+                macs.insert(line["mac"].get<std::string>());
+            }
+            return macs.size() == 4;
+        },
+        std::chrono::seconds(20));
+    pid_t pid = 0;
+    std::ifstream(PathIn("pid")) >> pid;
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+    }
+    shell.join();
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(nlohmann::json::parse(Slurp(PathIn("out.txt"))).size(), 4u);
-    Events().Refresh();
+    // The releases were sent before the exit; the simulator logs them as they arrive.
+    EXPECT_TRUE(Events().WaitFor(
+        [&](const auto&) {
+            return Events().Count({{"dir", "rx"}, {"msg_type", 17}}) >= 4;
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(Events().Count({{"dir", "rx"}, {"msg_type", 17}}), 4u);
 }
 

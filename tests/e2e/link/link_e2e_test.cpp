@@ -23,7 +23,11 @@ TEST_F(LinkFixture, NewDeviceIsAskedForItsReportOnceAndAKnownOneIsNot) {
 
     link->SendDiscover(); // now fully known at the same address
     EXPECT_TRUE(WaitUntil([&] { return ReceivedByRoute(1, Mac(0)) == 2; }));
-    std::this_thread::sleep_for(200ms);
+    // The answer is handled in full (a report request would follow the discovery request) before
+    // the next discovery answer is.
+    link->SendDiscover();
+    EXPECT_TRUE(WaitUntil([&] { return ReceivedByRoute(1, Mac(0)) == 3; }));
+    ASSERT_TRUE(AwaitEarlierRequests(0));
     EXPECT_EQ(Received(2, Mac(0)), 1u);
 }
 
@@ -32,15 +36,19 @@ TEST_F(LinkFixture, HeartbeatsAreAcknowledgedAndSilenceEndsTheDeviceAtTheFourthC
     DiscoverAll();
     ASSERT_TRUE(WaitUntil([&] { return Received(15, Mac(0)) >= 3 && Received(15, Mac(1)) >= 3; }));
     for (int check = 0; check < 6; ++check) { // heartbeats (every 0.2 s) refill the lives
-        std::this_thread::sleep_for(250ms);
+        ASSERT_TRUE(AwaitHeartbeats({Mac(0), Mac(1)})) << "check " << check;
         link->CheckManageApHeartbeat();
     }
-    std::this_thread::sleep_for(300ms); // a heartbeat after the last check
+    ASSERT_TRUE(AwaitHeartbeats({Mac(0), Mac(1)})); // a heartbeat after the last check
     EXPECT_EQ(link->managed().size(), 2u);
-    EXPECT_GE(Sent(15, Mac(0)), Received(15, Mac(0)) - 1); // every heartbeat but a last one in flight
+    // Every heartbeat is acknowledged, but a last one may still be on its way.
+    EXPECT_TRUE(WaitUntil([&] { return Received(15, Mac(0)) + 1 >= Sent(15, Mac(0)); }));
 
     StopSim();
-    std::this_thread::sleep_for(100ms);
+    // Every heartbeat the fleet sent has been handled: none refills a life after the checks.
+    std::size_t heartbeats = Sent(15, Mac(0)) + Sent(15, Mac(1));
+    EXPECT_TRUE(WaitUntil([&] { return link->counters().acknowledged >= heartbeats; }))
+        << link->counters().acknowledged << " of " << heartbeats;
     for (int check = 1; check <= 3; ++check) {
         link->CheckManageApHeartbeat();
     }
@@ -68,7 +76,7 @@ TEST_F(LinkFixture, UnansweredRequestIsSentOnePlusCountTimesThenDropped) {
         }
         EXPECT_EQ(passes, count + 1);
         EXPECT_TRUE(WaitUntil([&] { return Received(9, Mac(0)) == before + 1 + count; }));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(AwaitEarlierRequests(0));
         EXPECT_EQ(Received(9, Mac(0)), before + 1 + count);
         before = Received(9, Mac(0));
     }
@@ -151,7 +159,7 @@ TEST_F(LinkFixture, WithTheFilterSetOnlyTheSearchedDeviceIsHeard) {
     ParseMacText(Mac(1), wanted.data());
     link->SetFilter(true, wanted);
     for (int check = 0; check < 5; ++check) { // the others' heartbeats are no longer queued
-        std::this_thread::sleep_for(250ms);
+        ASSERT_TRUE(AwaitHeartbeats({Mac(1)})) << "check " << check;
         link->CheckManageApHeartbeat();
     }
     auto left = link->managed().Snapshot();
@@ -162,7 +170,10 @@ TEST_F(LinkFixture, WithTheFilterSetOnlyTheSearchedDeviceIsHeard) {
     EXPECT_TRUE(WaitUntil([&] { return Received(17, Mac(1)) == 1; }));
     EXPECT_EQ(link->managed().size(), 0u);
     link->SendDiscover(); // raw frames; answers of the other devices are dropped
-    std::this_thread::sleep_for(300ms);
+    // Answers would come within the simulator's answer spread; two more heartbeats of each
+    // device the filter drops take longer than that.
+    std::size_t beats0 = Sent(15, Mac(0)), beats2 = Sent(15, Mac(2));
+    EXPECT_TRUE(WaitUntil([&] { return Sent(15, Mac(0)) >= beats0 + 2 && Sent(15, Mac(2)) >= beats2 + 2; }));
     for (const auto& e : link->managed().Snapshot()) {
         EXPECT_EQ(e.mac, Mac(1));
     }

@@ -4,6 +4,7 @@
 #include "link/AcTransmitManage.h"
 #include "store/CSqlManagement.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -103,6 +104,33 @@ protected:
     }
 
     int Status(const std::string& mac) { return store->GetApStatus(mac); }
+
+    // Lives of the device's managed entry; -1 when it has none.
+    int Lives(const std::string& mac) const {
+        for (const ManagedAp& e : link->managed().Snapshot()) {
+            if (e.mac == mac) {
+                return e.lives;
+            }
+        }
+        return -1;
+    }
+
+    // Waits until a heartbeat has refilled every listed device's lives since the last check.
+    bool AwaitHeartbeats(const std::vector<std::string>& macs) {
+        return WaitUntil([&] {
+            return std::all_of(macs.begin(), macs.end(),
+                               [&](const auto& m) { return Lives(m) == kApFullLives; });
+        });
+    }
+
+    // Every request the console sent to the device before this call has reached the simulator:
+    // a discovery request sent after them on the same socket is logged after them.
+    bool AwaitEarlierRequests(int device) {
+        std::size_t marks = ReceivedByRoute(KORVA_APDiscoverRequest, Mac(device));
+        return link->SendPacketMutilcast(Ip(device), KORVA_APDiscoverRequest, nullptr, 0,
+                                         MacArg::Text(Mac(device)), false) &&
+               WaitUntil([&] { return ReceivedByRoute(KORVA_APDiscoverRequest, Mac(device)) > marks; });
+    }
 };
 
 } // namespace cpe::e2e

@@ -116,7 +116,8 @@ protected:
         page = std::make_unique<CUpgradeDlg>(ShellLook{}, services, nullptr);
         const char* bin = std::getenv("CPE_BIN_DIR");
         ASSERT_NE(bin, nullptr);
-        page->SetFileServerPaths({std::string(bin) + "/cpe-fileserver", PathIn("service/FileServer.ini")});
+        page->SetFileServerPaths(
+            {std::string(bin) + "/cpe-fileserver", PathIn("service/FileServer.ini"), {}});
         page->show();
     }
 

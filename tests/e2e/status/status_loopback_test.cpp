@@ -2,6 +2,7 @@
 // the reports arrive), paging, sorting, live search, rename and the transparent-bridge switch.
 #include "pages/common/DeviceListModel.h"
 #include "pages/status/CSwitchSetMultiDlg.h"
+#include "pages/status/report_request.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "status_page_fixture.h"
@@ -108,9 +109,11 @@ TEST_F(StatusLoopbackTest, RenameAndTransparentBridgeReachTheDevices) {
     EXPECT_EQ(page->model()->index(0, 2).data().toString(), "roof-1");
 
     std::set<std::string> eligible;
+    SelectionRecord probe;
     for (const DeviceRow& row : list().rows()) {
         if (row.cells[10] != "N/A") {
             eligible.insert(row.cells[5]);
+            probe = {row.cells[4], row.cells[5], 0};
         }
     }
     page->OnHeaderClicked(0); // tick every row
@@ -130,7 +133,16 @@ TEST_F(StatusLoopbackTest, RenameAndTransparentBridgeReachTheDevices) {
             return Events().Count({{"dir", "rx"}, {"msg_type", 18}}) >= eligible.size();
         },
         10s));
-    Pump(500ms);
+    // Every switch request has left once the worker ends; a report request sent after them, once
+    // the simulator has logged it, shows that it has read everything sent before.
+    page->form().switchWorker(SwitchKind::TransparentBridge).Join();
+    const std::size_t reportsBefore = Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", probe.mac}});
+    RequestReport(*linkAdapter, probe.ip, probe.mac);
+    ASSERT_TRUE(Events().WaitFor(
+        [&](const auto&) {
+            return Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", probe.mac}}) > reportsBefore;
+        },
+        10s));
     std::set<std::string> reached;
     for (const auto& line : Events().Matching({{"dir", "rx"}, {"msg_type", 18}})) {
         reached.insert(line["mac"].get<std::string>());

@@ -70,7 +70,7 @@ protected:
         const std::string program = (dir.path() + "/fake-fileserver").toStdString();
         std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
         QFile::setPermissions(QString::fromStdString(program), QFile::ReadOwner | QFile::ExeOwner);
-        return {program, Config()};
+        return {program, Config(), {}};
     }
     PageServices Services() {
         PageServices services{&link, &store, &messages, {}, {}, {}};

@@ -1,6 +1,7 @@
 #include "core/CodePage.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/PageLinkAdapter.h"
+#include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
 #include "pages/maintenance/CInstallHelpDlg.h"
 #include "pages/maintenance/CRebootDlg.h"
@@ -50,12 +51,13 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
                                      kPageRestore, kPageInstallHelp, kPageSystemTool}));
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     EXPECT_NE(qobject_cast<CStatusDlg*>(container.page(kPageStatus)), nullptr);
+    EXPECT_NE(qobject_cast<CManagementDlg*>(container.page(kPageManagement)), nullptr);
     EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
     EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
     EXPECT_NE(qobject_cast<CUpgradeDlg*>(container.page(kPageUpgrade)), nullptr);
     EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
     EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
-    for (int id : {kPageManagement, kPageBridge}) {
+    for (int id : {kPageBridge}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -73,7 +75,6 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         const char* last;
         bool searchedRows;
     } cases[] = {
-        {kPageManagement, 11, "Operate", true},
         {kPageBridge, 11, "Operate", false},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);

@@ -97,6 +97,34 @@ TEST_F(StatusDlgTest, DiscoveryDisablesTheControlsUntilTheFiftiethTick) {
     EXPECT_TRUE(page->grid()->isEnabled());
 }
 
+TEST_F(StatusDlgTest, SearchThatFindsNothingShowsTheFirstProblem) {
+    PageServices services;
+    services.link = &link;
+    services.store = &store;
+    services.messages = &messages;
+    services.diagnoseNoDevice = [] {
+        return std::string("UDP port 9787 is held by another program\nfind it and stop it: ss -ulpn");
+    };
+    page = std::make_unique<CStatusDlg>(ShellLook{}, services, nullptr);
+    page->show();
+    EXPECT_FALSE(page->noDeviceReasonLabel()->isVisible());
+
+    page->button(1003)->click();
+    for (int i = 0; i < 50; ++i) {
+        page->OnTimer(1000);
+    }
+    EXPECT_TRUE(page->noDeviceReasonLabel()->isVisible());
+    EXPECT_EQ(page->noDeviceReasonLabel()->text(),
+              "No device found: UDP port 9787 is held by another program");
+    EXPECT_EQ(page->onlineLabel()->toolTip(),
+              "UDP port 9787 is held by another program\nfind it and stop it: ss -ulpn");
+    EXPECT_FALSE(page->pager()->isVisible()) << "the reason takes the pager's place";
+
+    page->button(1003)->click();
+    EXPECT_FALSE(page->noDeviceReasonLabel()->isVisible()) << "a new search hides the old reason";
+    EXPECT_TRUE(page->pager()->isVisible());
+}
+
 TEST_F(StatusDlgTest, WebLinkRenameAndTicks) {
     store.rows = {Device(1)};
     link.searched = {Device(2)};

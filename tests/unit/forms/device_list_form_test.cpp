@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <numeric>
 
 // The list pattern every page shares: a refresh of the list the operator is looking at keeps the
 // ticks, by MAC, even when the rows move; anything that shows another list starts without them.
@@ -76,6 +77,35 @@ TEST_F(DeviceListFormTest, AnotherListStartsWithoutTicks) {
         EXPECT_FALSE(fresh.allSelected()) << what;
         for (const DeviceRow& row : fresh.rows()) {
             EXPECT_FALSE(row.ticked) << what;
+        }
+    }
+}
+
+} // namespace
+} // namespace cpe
+
+namespace cpe {
+namespace {
+
+TEST(FitColumnWidths, ShrinksTextColumnsTowardsTheirTitlesToFitTheGrid) {
+    struct Case {
+        const char* what;
+        std::vector<int> wanted, minimum;
+        int available;
+        std::vector<int> expected;
+    } cases[] = {
+        {"fits as wanted", {30, 100, 70}, {30, 40, 70}, 300, {30, 100, 70}},
+        {"exactly fits", {30, 100, 70}, {30, 40, 70}, 200, {30, 100, 70}},
+        {"shrinks only the slack", {30, 100, 70}, {30, 40, 70}, 170, {30, 70, 70}},
+        {"in proportion to slack", {100, 200, 50}, {50, 50, 50}, 250, {75, 125, 50}},
+        {"scrolls when even the minimums do not fit", {30, 100, 70}, {30, 90, 70}, 150, {30, 100, 70}},
+        {"rounding remainder given out", {10, 11, 12}, {0, 0, 0}, 20, {7, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> widths = FitColumnWidths(c.wanted, c.minimum, c.available);
+        EXPECT_EQ(widths, c.expected) << c.what;
+        if (std::accumulate(c.minimum.begin(), c.minimum.end(), 0) <= c.available) { // then it fits
+            EXPECT_LE(std::accumulate(widths.begin(), widths.end(), 0), c.available) << c.what;
         }
     }
 }

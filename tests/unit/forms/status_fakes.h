@@ -141,6 +141,13 @@ public:
         }
         return false;
     }
+    bool GetAllApIp(std::vector<std::string>& ips) override {
+        ips.clear();
+        for (const ap_info_stu& r : rows) {
+            ips.push_back(r.ip());
+        }
+        return !fail;
+    }
 };
 
 struct ShownMessage {

@@ -189,6 +189,37 @@ TEST_F(StatusPageTest, DiscoveryStartSequenceTickScheduleAndStop) {
     EXPECT_TRUE(host.autoRefresh);
 }
 
+// The diagnosis runs once, when a search ends with nothing listed, and is forgotten when the
+// next search starts.
+TEST_F(StatusPageTest, SearchThatFindsNothingAsksWhy) {
+    int asked = 0;
+    page.SetNoDeviceDiagnosis([&asked] {
+        ++asked;
+        return std::string("no Ethernet adapter is up with an IPv4 address");
+    });
+    auto searchToTheEnd = [this] {
+        page.OnSearchClicked();
+        for (int tick = 0; tick < StatusPageForm::kDiscoveryTicks && !page.idle(); ++tick) {
+            page.OnTimer(StatusPageForm::kDiscoveryTimer);
+        }
+        ASSERT_TRUE(page.idle());
+    };
+
+    searchToTheEnd();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page.noDeviceReason(), "no Ethernet adapter is up with an IPv4 address");
+
+    page.OnSearchClicked();
+    EXPECT_TRUE(page.noDeviceReason().empty()) << "a new search forgets the old reason";
+    page.OnSearchClicked(); // the operator stops it: still nothing found
+    EXPECT_EQ(asked, 2);
+
+    Stored(1);
+    searchToTheEnd();
+    EXPECT_EQ(asked, 2) << "devices were found: nothing to diagnose";
+    EXPECT_TRUE(page.noDeviceReason().empty());
+}
+
 TEST_F(StatusPageTest, ScanMacStopsARunningDiscoveryAndTheNextSearchClearsTheFilter) {
     page.OnSearchClicked();
     EXPECT_FALSE(page.OnScanMacClicked()); // stops instead of opening the dialog

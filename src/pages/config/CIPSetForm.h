@@ -1,0 +1,58 @@
+#pragma once
+
+#include "link/ap_info.h"
+#include "pages/common/page_services.h"
+#include "pages/config/pending_save.h"
+#include "pages/config/tab_refusal.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace cpe {
+
+enum class IpControl : int { kIp, kMask, kGateway, kDns1, kDns2, kName };
+inline constexpr std::size_t kIpAddressControls = 5;
+
+// The IP tab's entries: the five dotted addresses ("" for a blank control) and the name.
+struct IpTabState {
+    std::array<std::u32string, kIpAddressControls> addresses;
+    std::u32string name;
+};
+
+struct IpTabResult {
+    IpPayload ip{};
+    bool ipChanged = false;
+    NameBlock name{};
+    bool nameChanged = false;
+};
+
+// The IP and name tab without its widgets: opened from the device record, on Save it checks the
+// addressing only when it changed, refuses an address another stored device has, checks the name
+// by the device's character rule and builds the IP request and the name block, each with its own
+// changed flag.
+class CIPSetForm {
+public:
+    CIPSetForm(const ap_info_stu& record, IDeviceListStore& store);
+
+    IpTabState& state() { return state_; }
+    const IpTabState& state() const { return state_; }
+    const ap_info_stu& record() const { return record_; }
+
+    // Save's collector: the result, or the refusal to show.
+    std::optional<TabRefusal> Collect(IpTabResult& result);
+
+private:
+    ap_info_stu record_;
+    IDeviceListStore& store_;
+    IpTabState state_;
+
+    IpPayload Candidate() const;
+    std::optional<TabRefusal> CheckAddressing(const IpPayload& candidate) const;
+    std::optional<TabRefusal> CollectName(IpTabResult& result) const;
+};
+
+// The record's addressing block as the IP request carries it (record offsets 32 to 53).
+IpPayload AddressingBlockOf(const ap_info_stu& record);
+
+} // namespace cpe

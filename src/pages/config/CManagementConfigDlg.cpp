@@ -1,0 +1,89 @@
+#include "pages/config/CManagementConfigDlg.h"
+
+#include "lang/language.h"
+#include "pages/common/dialog_parts.h"
+#include "pages/config/CIPSetDlg.h"
+#include "pages/config/CTimeRebootDlg.h"
+#include "pages/config/CVlanDlg.h"
+#include "pages/config/CWirelessSetDlg.h"
+#include "shell/widgets/CTButtonPicture.h"
+#include "shell/window/CWaitDlg.h"
+
+namespace cpe {
+namespace {
+
+constexpr QSize kDialogSize(500, 640);
+constexpr int kFooter = 58;
+constexpr int kButtonWidth = 96;
+constexpr int kButtonHeight = 30;
+
+} // namespace
+
+CManagementConfigDlg::CManagementConfigDlg(const ShellLook& look, const ap_info_stu& record,
+                                           const PageServices& services, IOperatorMessages& messages,
+                                           ManagementPageForm& page, QWidget* parent)
+    : CTabbedEditorDlg(look, CPE_TR("Device management "), kDialogSize, parent), services_(services),
+      page_(page) {
+    setObjectName("CManagementConfigDlg");
+    wireless_ = new CWirelessSetDlg(look, record, messages);
+    ip_ = new CIPSetDlg(look, record, *services.store, messages);
+    vlan_ = new CVlanDlg(look, record, messages);
+    reboot_ = new CTimeRebootDlg(look, RebootScheduleOf(record.report().data() + report_offset::restart_en),
+                                 messages);
+    AddTab(CPE_TR("WirelessSet"), wireless_, kFooter);
+    AddTab(CPE_TR("IPSET"), ip_, kFooter);
+    AddTab(CPE_TR("VLAN"), vlan_, kFooter);
+    AddTab(CPE_TR("TimeReboot"), reboot_, kFooter);
+    SetTabEnabled(kVlanTab, VlanTabEnabled(record.ap_type()));
+    SetTabEnabled(kRebootTab, RebootTabEnabled(record.ap_type()));
+
+    const int top = height() - kFooter + (kFooter - kButtonHeight) / 2;
+    const int middle = width() / 2;
+    save_ = MakeDialogButton(look, CPE_TR("Save"),
+                             QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight), this,
+                             "btn_pie.bmp");
+    save_->setObjectName("save");
+    cancel_ = MakeDialogButton(look, CPE_TR("Cancel"), QRect(middle + 10, top, kButtonWidth, kButtonHeight),
+                               this, "btn_pie.bmp");
+    cancel_->setObjectName("cancel");
+    AddLine(QLine(1, height() - kFooter, width() - 2, height() - kFooter));
+    SetLineColor(look.lineColor, 1);
+    connect(save_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnSave);
+    connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+void CManagementConfigDlg::OnSave() {
+    const SaveOutcome outcome = SaveConfiguration(*this, page_);
+    if (!outcome.saved) {
+        return;
+    }
+    if (outcome.wait) {
+        CWaitDlg wait(look(), services_.link, outcome.wait->seconds, outcome.wait->rediscover,
+                      outcome.wait->passes, this);
+        services_.RunDialog(wait);
+    }
+    accept();
+}
+
+// A refusing tab comes to the front, so the control its message names can be seen.
+bool CManagementConfigDlg::Shown(bool collected, int tab) {
+    if (!collected) {
+        SelectTab(tab);
+    }
+    return collected;
+}
+
+bool CManagementConfigDlg::CollectWireless(WirelessRequest& request) {
+    return Shown(wireless_->Collect(request), kWirelessTab);
+}
+bool CManagementConfigDlg::CollectIp(IpTabResult& result) {
+    return Shown(ip_->Collect(result), kIpTab);
+}
+bool CManagementConfigDlg::CollectVlan(VlanTabResult& result) {
+    return Shown(vlan_->Collect(result), kVlanTab);
+}
+bool CManagementConfigDlg::CollectReboot(RebootTabResult& result) {
+    return Shown(reboot_->Collect(result), kRebootTab);
+}
+
+} // namespace cpe

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "pages/config/CIPSetForm.h"
+#include "pages/config/CTimeRebootForm.h"
+#include "pages/config/CVlanForm.h"
+#include "pages/config/ManagementPageForm.h"
+#include "pages/config/wireless_payload.h"
+
+#include <optional>
+
+// Save of the configuration dialog: the tabs' collectors in their order, then the send worker
+// and the wait the change needs.
+namespace cpe {
+
+// The tabs as Save asks them; each shows its own refusal and returns false.
+class IConfigTabs {
+public:
+    virtual ~IConfigTabs() = default;
+    virtual bool CollectWireless(WirelessRequest& request) = 0;
+    virtual bool CollectIp(IpTabResult& result) = 0;
+    virtual bool CollectVlan(VlanTabResult& result) = 0;
+    virtual bool CollectReboot(RebootTabResult& result) = 0;
+};
+
+// Which tab buttons a model can use; a disabled tab is still built and collected.
+bool VlanTabEnabled(int apType);
+bool RebootTabEnabled(int apType);
+
+struct SaveOutcome {
+    bool saved = false;           // false: a tab refused; nothing was sent and the dialog stays
+    std::optional<SaveWait> wait; // the progress dialog to run before the dialog closes
+};
+
+// Clears the page's pending save, collects wireless, IP, VLAN and reboot in that order (the first
+// refusal stops it), fills the area, starts the page's send worker.
+SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page);
+
+} // namespace cpe

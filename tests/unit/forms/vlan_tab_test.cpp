@@ -1,0 +1,169 @@
+#include "pages/config/CVlanForm.h"
+#include "unit/forms/status_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace cpe::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using C = VlanControl;
+
+ap_info_stu VlanRecord(int type, int workMode = 1, bool enabled = true) {
+    ap_info_stu r = Device(1, type, workMode);
+    r.set_vlan_en(enabled ? 1 : 0);
+    r.set_vlan_id(10);
+    r.set_vlan_id_wlan(20);
+    r.set_vlan_id_lan(30);
+    r.set_vlan_pvid(40);
+    r.set_vlan_id_lan3(50);
+    r.set_vlan_id_lan4(60);
+    r.set_vlan_id_lan2(70);
+    r.set_trunk_port(1);
+    r.set_bridge_transparent(1);
+    r.set_wl_dfs(1);
+    return r;
+}
+
+TEST(VlanTabTest, GroupsShowTheirFields) {
+    struct Case {
+        int type;
+        bool pvid, port, lan34, trunk;
+        const char* portLabel;
+    };
+    const Case cases[] = {
+        {10, true, true, true, false, "LAN2"},   {11, true, true, false, false, "LAN"},
+        {14, true, false, false, false, "LAN2"}, {20, true, true, false, true, "LAN2"},
+        {21, true, true, false, false, "LAN"},   {5, false, false, false, false, "LAN2"},
+    };
+    for (const Case& c : cases) {
+        CVlanForm form(VlanRecord(c.type));
+        EXPECT_EQ(form.flags(C::kPvid).visible, c.pvid) << c.type;
+        EXPECT_EQ(form.flags(C::kPort).visible, c.port) << c.type;
+        EXPECT_EQ(form.flags(C::kLan3).visible, c.lan34) << c.type;
+        EXPECT_EQ(form.flags(C::kLan4).visible, c.lan34) << c.type;
+        EXPECT_EQ(form.flags(C::kTrunkLan1).visible, c.trunk) << c.type;
+        EXPECT_EQ(form.flags(C::kTrunkLabel).visible, c.trunk) << c.type;
+        EXPECT_STREQ(form.state().portLabel, c.portLabel) << c.type;
+    }
+}
+
+TEST(VlanTabTest, TheReportedTrunkPortChoosesTheRadioAndThePortEdit) {
+    ap_info_stu record = VlanRecord(20);
+    CVlanForm lan1(record);
+    EXPECT_EQ(lan1.state().trunk, TrunkPort::kLan1);
+    EXPECT_EQ(lan1.state().port, "70");
+    record.set_trunk_port(2);
+    CVlanForm lan2(record);
+    EXPECT_EQ(lan2.state().trunk, TrunkPort::kLan2);
+    EXPECT_STREQ(lan2.state().portLabel, "LAN1");
+    EXPECT_EQ(lan2.state().port, "30");
+    // Clicking "LAN1" shows the stored LAN2 identifier, whatever was typed.
+    lan2.state().port = "999";
+    lan2.OnTrunkLan1Clicked();
+    EXPECT_STREQ(lan2.state().portLabel, "LAN2");
+    EXPECT_EQ(lan2.state().port, "70");
+}
+
+TEST(VlanTabTest, TrunkLan2SendsTheCharacterAndSwapsTheIdentifiers) {
+    ap_info_stu record = VlanRecord(20);
+    record.set_trunk_port(2);
+    CVlanForm form(record);
+    form.state().port = "100";
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.changed);
+    const Bytes payload = {1, 0, 10, 0, 20, 0, 100, 0, 0, 0};
+    EXPECT_EQ(Bytes(result.payload.begin(), result.payload.end()), payload);
+    const Bytes extension = {1, 0, 40, 0, 50, 0, 60, 0, 0, 0, 0, 0, 1, 0x32, 10, 0};
+    EXPECT_EQ(Bytes(result.extension.begin(), result.extension.end()), extension);
+}
+
+TEST(VlanTabTest, FourPortWritesEveryPortIdentifier) {
+    CVlanForm form(VlanRecord(10));
+    form.state().manage = "100";
+    form.state().port = "102";
+    form.state().lan3 = "103";
+    form.state().lan4 = "4094";
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.changed);
+    const Bytes payload = {1, 0, 100, 0, 20, 0, 102, 0, 0, 0};
+    EXPECT_EQ(Bytes(result.payload.begin(), result.payload.end()), payload);
+    const Bytes extension = {1, 0, 40, 0, 103, 0, 0xFE, 0x0F, 0, 0, 0, 0, 1, 1, 70, 0};
+    EXPECT_EQ(Bytes(result.extension.begin(), result.extension.end()), extension);
+}
+
+TEST(VlanTabTest, RefusedIdentifiersNameTheFieldAndTakeTheFocus) {
+    struct Case {
+        int type;
+        std::string VlanTabState::*field;
+        const char* value;
+        const char* message;
+        C focus;
+    };
+    const Case cases[] = {
+        {14, &VlanTabState::pvid, "0", "PVID range:1-4094", C::kPvid},
+        {10, &VlanTabState::lan3, "", "LAN3 range:1-4094", C::kLan3},
+        {10, &VlanTabState::manage, "4095", "VLAN range:1-4094", C::kManage},
+        {5, &VlanTabState::wlan, "", "WLAN range:1-4094", C::kWlan},
+        {20, &VlanTabState::port, "0", "LAN2 range:1-4094", C::kPort},
+    };
+    for (const Case& c : cases) {
+        CVlanForm form(VlanRecord(c.type));
+        form.state().*c.field = c.value;
+        VlanTabResult result;
+        const auto refusal = form.Collect(result);
+        ASSERT_TRUE(refusal) << c.message;
+        EXPECT_EQ(refusal->text, c.message);
+        EXPECT_EQ(refusal->icon, MessageIcon::Warning);
+        EXPECT_EQ(refusal->focus, static_cast<int>(c.focus));
+        EXPECT_FALSE(result.changed);
+    }
+}
+
+TEST(VlanTabTest, OnePortSendsThePortEditUnchecked) {
+    CVlanForm form(VlanRecord(11));
+    form.state().port = "";
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(result.payload[6], 0);
+    EXPECT_EQ(result.payload[7], 0);
+}
+
+TEST(VlanTabTest, StationOfAFourPortModelIsReadOnlyAndUnchanged) {
+    CVlanForm form(VlanRecord(10, 2));
+    EXPECT_FALSE(form.flags(C::kEnable).enabled);
+    EXPECT_FALSE(form.flags(C::kManage).enabled);
+    EXPECT_FALSE(form.flags(C::kTrunkLan1).enabled);
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_FALSE(result.changed);
+    // A PVID-only model stays editable in station mode.
+    EXPECT_TRUE(CVlanForm(VlanRecord(14, 2)).flags(C::kEnable).enabled);
+}
+
+TEST(VlanTabTest, UncheckingSendsOffWithTheReportedIdentifiers) {
+    CVlanForm form(VlanRecord(10));
+    form.state().manage = ""; // not checked once the box is off
+    form.OnEnableClicked(false);
+    EXPECT_FALSE(form.flags(C::kManage).enabled);
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.changed);
+    const Bytes payload = {0, 0, 10, 0, 20, 0, 30, 0, 0, 0};
+    EXPECT_EQ(Bytes(result.payload.begin(), result.payload.end()), payload);
+}
+
+TEST(VlanTabTest, NoChangeLeavesTheFlagClear) {
+    for (int type : {10, 11, 14, 5, 12}) {
+        CVlanForm form(VlanRecord(type));
+        VlanTabResult result;
+        ASSERT_FALSE(form.Collect(result)) << type;
+        EXPECT_FALSE(result.changed) << type;
+    }
+}
+
+} // namespace
+} // namespace cpe::test
