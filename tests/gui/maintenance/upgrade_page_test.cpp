@@ -197,6 +197,23 @@ TEST_F(UpgradePageTest, AServerThatMayNotUseItsPortEndsTheDialogWithTheFix) {
     EXPECT_EQ(link.calls(), std::vector<std::string>{"SendDiscover"});
 }
 
+TEST_F(UpgradePageTest, AReadOnlyShippedProfileIsCopiedOnceAndOnlyTheCopyIsWritten) {
+    FileServerProcess::Paths paths = Server("echo ready\nexec sleep 600");
+    const std::string shipped = paths.config.string();
+    paths.seed = shipped;
+    paths.config = (dir.path() + "/data/service/FileServer.ini").toStdString();
+    FileServerProcess server(paths);
+    ASSERT_TRUE(server.Start("/srv/firmware"));
+    EXPECT_EQ(GetProfileString(paths.config, "SERVER", "Directory"), "/srv/firmware");
+    EXPECT_EQ(GetProfileString(paths.config, "SERVER", "Port"), "16969");
+    EXPECT_EQ(GetProfileString(shipped, "SERVER", "Directory"), "old");
+    const qint64 pid = server.processId();
+    EXPECT_TRUE(Alive(pid));
+    server.Stop();
+    EXPECT_FALSE(Alive(pid));
+    EXPECT_EQ(server.state(), IFileServer::State::Stopped);
+}
+
 TEST_F(UpgradePageTest, ElevenTicksAreRefusedOnThePage) {
     auto page = Page(Server("exit 0"));
     for (int row = 0; row < 11; ++row) {
