@@ -5,6 +5,7 @@
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
 #include "pages/maintenance/CSystemToolDlg.h"
+#include "pages/maintenance/CUpgradeDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -31,6 +32,10 @@ QWidget* Reboot(const PageContext& c) {
     return new CRebootDlg(c.look, c.services, c.container);
 }
 
+QWidget* Upgrade(const PageContext& c) {
+    return new CUpgradeDlg(c.look, c.services, c.container);
+}
+
 QWidget* Restore(const PageContext& c) {
     return new CRestoreDlg(c.look, c.services, c.container);
 }
@@ -51,7 +56,7 @@ const std::vector<PageEntry>& ConsolePageEntries() {
         {kPageManagement, &Management},
         {kPageBridge, &StandIn<kPageBridge>},
         {kPageReboot, &Reboot},
-        {kPageUpgrade, &StandIn<kPageUpgrade>},
+        {kPageUpgrade, &Upgrade},
         {kPageRestore, &Restore},
         {kPageInstallHelp, &InstallHelp},
         {kPageSystemTool, &SystemTool},

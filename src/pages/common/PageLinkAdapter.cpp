@@ -78,4 +78,12 @@ int PageStoreAdapter::GetApStatus(const std::string& mac) {
     return store_.GetApStatus(mac);
 }
 
+bool PageStoreAdapter::ResetApUpgradeFail(const std::string& mac) {
+    return store_.ResetApUpgradeFail(mac);
+}
+
+bool PageStoreAdapter::IsApWaitingUpgrade(const std::string& mac) {
+    return store_.IsApWaitingUpgrade(mac);
+}
+
 } // namespace cpe

@@ -38,6 +38,8 @@ public:
     bool GetAllApIp(std::vector<std::string>& ips) override;
     bool IsApBridged(const std::string& mac) override;
     int GetApStatus(const std::string& mac) override;
+    bool ResetApUpgradeFail(const std::string& mac) override;
+    bool IsApWaitingUpgrade(const std::string& mac) override;
 
 private:
     CSqlManagement& store_;

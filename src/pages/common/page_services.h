@@ -59,7 +59,7 @@ public:
     }
 };
 
-// The store's status reads of the reboot and restore pages.
+// The store's status reads and writes of the reboot, restore and upgrade pages.
 class IDeviceStatusStore {
 public:
     virtual ~IDeviceStatusStore() = default;
@@ -67,6 +67,10 @@ public:
     virtual bool IsApBridged(const std::string& mac) = 0;
     // The stored status code; 0 for a device no longer in the store.
     virtual int GetApStatus(const std::string& mac) = 0;
+    // A device left at "Upgrade fail" returns to "Online" before it is asked again.
+    virtual bool ResetApUpgradeFail(const std::string& mac) = 0;
+    // True while the device has status "Upgrade wait".
+    virtual bool IsApWaitingUpgrade(const std::string& mac) = 0;
 };
 
 // The PC's adapters as the link sees them.

@@ -17,12 +17,18 @@ class NoDeviceStatus final : public IDeviceStatusStore {
 public:
     bool IsApBridged(const std::string&) override { return false; }
     int GetApStatus(const std::string&) override { return 0; }
+    bool ResetApUpgradeFail(const std::string&) override { return false; }
+    bool IsApWaitingUpgrade(const std::string&) override { return false; }
 };
+
+} // namespace
 
 IDeviceStatusStore& StatusOf(const PageServices& services) {
     static NoDeviceStatus none;
     return services.status ? *services.status : none;
 }
+
+namespace {
 
 constexpr int kActionWidth = 110;
 constexpr int kActionHeight = 30;
@@ -38,10 +44,9 @@ CMaintenancePageDlg::CMaintenancePageDlg(const MaintenanceOperation& operation, 
     if (!services_.messages) {
         ownMessages_ = std::make_unique<OperatorMessageBox>(this);
     }
-    IOperatorMessages& messages = services_.messages ? *services_.messages : *ownMessages_;
     timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
     form_ = std::make_unique<MaintenancePageForm>(operation, *services_.store, *services_.link,
-                                                  StatusOf(services_), messages, *timers_);
+                                                  StatusOf(services_), messages(), *timers_);
 
     action_ = new CTButtonPicture(this);
     action_->setObjectName("button1001");
@@ -104,13 +109,21 @@ void CMaintenancePageDlg::OnActionClicked() {
     // The page is narrower than its columns; the operator watches the Status column now.
     QScrollBar* across = grid()->horizontalScrollBar();
     across->setValue(across->maximum());
+    RunOperationDialog();
+    form_->OnWaitEnded();
+    SyncView();
+}
+
+void CMaintenancePageDlg::RunOperationDialog() {
     CWaitDlg wait(look_, services_.link, MaintenancePageForm::kWaitSeconds, true, form_->operation().searches,
                   this);
     wait_ = &wait;
     services_.RunDialog(wait);
     wait_ = nullptr;
-    form_->OnWaitEnded();
-    SyncView();
+}
+
+IOperatorMessages& CMaintenancePageDlg::messages() {
+    return services_.messages ? *services_.messages : *ownMessages_;
 }
 
 void CMaintenancePageDlg::OnTimer(int id) {

@@ -17,7 +17,10 @@ class CChildDlg;
 class CTButtonPicture;
 class CWaitDlg;
 
-// The reboot and restore pages' one view: the ticked device list on the shared panel, the action
+// The status store the services carry, or one that knows no device.
+IDeviceStatusStore& StatusOf(const PageServices& services);
+
+// The reboot, restore and upgrade pages' one view: the ticked device list on the shared panel, the action
 // button and the wait dialog. The behaviour is in MaintenancePageForm.
 class CMaintenancePageDlg : public CTDialog, public IPage {
     Q_OBJECT
@@ -42,6 +45,13 @@ public:
     void OnCellClicked(const QModelIndex& index);
     void OnTimer(int id);
     void SyncView();
+
+protected:
+    // Runs what follows an accepted action: the wait dialog here; the upgrade page runs its own.
+    virtual void RunOperationDialog();
+    const ShellLook& look() const { return look_; }
+    const PageServices& services() const { return services_; }
+    IOperatorMessages& messages();
 
 private:
     ShellLook look_;

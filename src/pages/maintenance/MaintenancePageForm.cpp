@@ -19,6 +19,17 @@ bool MaintenancePageForm::OnActionClicked() {
         messages_.ShowMessage(CPE_TR("Please select the devices!"), MessageIcon::Warning, false);
         return false;
     }
+    if (operation_.maxSelection != 0 && entries.size() > operation_.maxSelection) {
+        messages_.ShowMessage(operation_.tooMany, MessageIcon::Warning, false);
+        return false;
+    }
+    if (operation_.confirmation == nullptr) {
+        // The page's own dialog asks, sends and follows the devices; the page shows their status.
+        selected_ = std::move(entries);
+        liveUpdates_ = true;
+        timers_.StartTimer(kLiveStatusTimer, kLiveStatusPeriodMs, false);
+        return true;
+    }
     if (!messages_.Confirm(operation_.confirmation)) {
         return false;
     }

@@ -8,9 +8,9 @@
 
 namespace cpe {
 
-// The reboot and the restore page without their widgets: the ticked list, the action button
-// with its refusal and confirmation, the request thread, the live status while the wait dialog
-// runs, and the search and refresh after it.
+// The reboot, restore and upgrade pages without their widgets: the ticked list, the action button
+// with its refusals and confirmation, the request thread, the live status while the wait dialog
+// (or the upgrade dialog) runs, and the search and refresh after it.
 class MaintenancePageForm {
 public:
     static constexpr int kLiveStatusTimer = 1000;
@@ -26,9 +26,10 @@ public:
     DeviceListForm& list() { return list_; }
     const DeviceListForm& list() const { return list_; }
 
-    // Button 1001. True when the requests are on their way and the view must now run the wait
-    // dialog (kWaitSeconds, searching, operation().searches passes); false when the operator was
-    // refused or cancelled.
+    // The action button. True when the requests are on their way and the view must now run the
+    // wait dialog (kWaitSeconds, searching, operation().searches passes), or, for an operation
+    // without a confirmation, its own dialog with selected(); false when the operator was refused
+    // or cancelled.
     bool OnActionClicked();
     // The wait dialog has returned (by itself or by its close button).
     void OnWaitEnded();

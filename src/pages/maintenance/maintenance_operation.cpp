@@ -18,6 +18,7 @@ enum SortKey : int {
     kByChannel = 6,
     kBySecureMode = 7,
     kByPower = 8,
+    kByVersion = 9,
 };
 
 struct Widths {
@@ -45,6 +46,24 @@ std::vector<ListColumn> Columns(const Widths& w, bool power) {
     return columns;
 }
 
+std::vector<ListColumn> UpgradeColumns() {
+    return {
+        SpecialColumn("", 30, CellKind::Check),
+        SpecialColumn(CPE_TR("Serial"), 60, CellKind::Serial),
+        TextColumn(CPE_TR("Location"), 120, DeviceField::Name, kByName),
+        TextColumn(CPE_TR("Type"), 80, DeviceField::Type, kByType),
+        TextColumn(CPE_TR("IP"), 132, DeviceField::Ip, kByIp),
+        TextColumn(CPE_TR("MAC"), 132, DeviceField::Mac, kByMac),
+        TextColumn(CPE_TR("OperationMode"), 106, DeviceField::WorkMode, kByWorkMode),
+        TextColumn(CPE_TR("SSID"), 140, DeviceField::Ssid, kBySsid),
+        TextColumn(CPE_TR("Version"), 140, DeviceField::Version, kByVersion),
+        TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kNoSortKey),
+    };
+}
+
+// The devices fetch the firmware from one file server at a time; more would starve it.
+constexpr std::size_t kMaxUpgradeSelection = 10;
+
 } // namespace
 
 const MaintenanceOperation& RebootOperation() {
@@ -67,6 +86,19 @@ const MaintenanceOperation& RestoreOperation() {
                                               5,
                                               Columns({96, 120, 70, 60}, true)};
     return restore;
+}
+
+const MaintenanceOperation& UpgradeOperation() {
+    static const MaintenanceOperation upgrade{kPageUpgrade,
+                                              CPE_TR("Device upgrade"),
+                                              CPE_TR("Upgrade"),
+                                              nullptr,
+                                              0,
+                                              0,
+                                              UpgradeColumns(),
+                                              kMaxUpgradeSelection,
+                                              CPE_TR("Maximum selection of 10 devices!")};
+    return upgrade;
 }
 
 } // namespace cpe

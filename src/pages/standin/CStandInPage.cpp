@@ -14,14 +14,8 @@ namespace cpe {
 namespace {
 
 const char* PageTitle(int pageId) {
-    switch (pageId) {
-    case kPageManagement:
-        return CPE_TR("Device management");
-    case kPageBridge:
-        return CPE_TR("Device bridge");
-    default:
-        return CPE_TR("Device upgrade");
-    }
+    (void)pageId;
+    return CPE_TR("Device bridge");
 }
 
 } // namespace

@@ -16,15 +16,11 @@ enum SortKey : int {
     kBySsid = 5,
     kByChannel = 6,
     kBySecureMode = 7,
-    kByVersion = 9,
     kByStatus = 13,
 };
 
-std::vector<ListColumn> DeviceColumns(bool tick, int nameWidth, int modeWidth) {
+std::vector<ListColumn> DeviceColumns(int nameWidth, int modeWidth) {
     std::vector<ListColumn> columns;
-    if (tick) {
-        columns.push_back(SpecialColumn("", 30, CellKind::Check));
-    }
     columns.insert(columns.end(),
                    {
                        SpecialColumn(CPE_TR("Serial"), 60, CellKind::Serial),
@@ -48,18 +44,11 @@ std::vector<ListColumn> With(std::vector<ListColumn> columns, std::initializer_l
 } // namespace
 
 const std::vector<ListColumn>& StandInColumns(int pageId) {
+    (void)pageId;
     static const std::vector<ListColumn> bridge =
-        With(DeviceColumns(false, 100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
-                                             SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
-    static const std::vector<ListColumn> upgrade = With(
-        DeviceColumns(true, 110, 106), {TextColumn(CPE_TR("Version"), 80, DeviceField::Version, kByVersion),
-                                        TextColumn(CPE_TR("Status"), 80, DeviceField::Status, kByStatus)});
-    switch (pageId) {
-    case kPageBridge:
-        return bridge;
-    default:
-        return upgrade;
-    }
+        With(DeviceColumns(100, 96), {TextColumn(CPE_TR("Status"), 70, DeviceField::Status, kByStatus),
+                                      SpecialColumn(CPE_TR("Operate"), 70, CellKind::Picture)});
+    return bridge;
 }
 
 } // namespace cpe

@@ -4,7 +4,7 @@
 
 namespace cpe {
 
-// Column tables of the list pages that still run as stand-ins (bridge, upgrade); each moves to
+// Column tables of the list pages that still run as stand-ins (bridge); each moves to
 // its page when the page is built.
 const std::vector<ListColumn>& StandInColumns(int pageId);
 

@@ -7,6 +7,7 @@
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
 #include "pages/maintenance/CSystemToolDlg.h"
+#include "pages/maintenance/CUpgradeDlg.h"
 #include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
@@ -53,9 +54,10 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
     EXPECT_NE(qobject_cast<CManagementDlg*>(container.page(kPageManagement)), nullptr);
     EXPECT_NE(qobject_cast<CRebootDlg*>(container.page(kPageReboot)), nullptr);
     EXPECT_NE(qobject_cast<CRestoreDlg*>(container.page(kPageRestore)), nullptr);
+    EXPECT_NE(qobject_cast<CUpgradeDlg*>(container.page(kPageUpgrade)), nullptr);
     EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
     EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
-    for (int id : {kPageBridge, kPageUpgrade}) {
+    for (int id : {kPageBridge}) {
         auto* page = qobject_cast<CStandInPage*>(container.page(id));
         ASSERT_NE(page, nullptr) << id;
         EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
@@ -74,7 +76,6 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
         bool searchedRows;
     } cases[] = {
         {kPageBridge, 11, "Operate", false},
-        {kPageUpgrade, 12, "Status", true},
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     for (const Case& c : cases) {

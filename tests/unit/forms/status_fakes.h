@@ -226,10 +226,26 @@ public:
         auto it = status_.find(mac);
         return it == status_.end() ? 0 : it->second;
     }
+    bool ResetApUpgradeFail(const std::string& mac) override {
+        std::lock_guard g(lock_);
+        resets_.push_back(mac);
+        auto it = status_.find(mac);
+        if (it == status_.end() || it->second != 9) {
+            return false;
+        }
+        it->second = 1;
+        return true;
+    }
+    bool IsApWaitingUpgrade(const std::string& mac) override { return GetApStatus(mac) == 6; }
+    std::vector<std::string> resets() {
+        std::lock_guard g(lock_);
+        return resets_;
+    }
 
 private:
     std::mutex lock_;
     std::vector<std::string> bridged_;
+    std::vector<std::string> resets_;
     std::map<std::string, int> status_;
 };
 
