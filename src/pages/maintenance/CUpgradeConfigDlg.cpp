@@ -2,6 +2,7 @@
 
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/skin_assets.h"
 #include "shell/window/translate_window.h"
 #include "store/vocabulary.h"
 
@@ -80,6 +81,7 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const ShellLook& look, const PageServices& 
     phase_->setObjectName("label1026");
     phase_->setGeometry(20, 126, kInner, 22);
     progress_ = new QProgressBar(this);
+    progress_->setStyleSheet(kProgressBarStyle);
     progress_->setObjectName("progress1091");
     progress_->setGeometry(20, 150, kInner, 16);
     progress_->setTextVisible(false);

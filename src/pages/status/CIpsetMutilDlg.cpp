@@ -2,6 +2,7 @@
 
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/skin_assets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ CIpsetMutilDlg::CIpsetMutilDlg(const ShellLook& look, IPageLink& link, IOperator
         fields_[kBegin]->move(fields_[kBegin]->x(), fields_[kBegin]->y() + kRowStep);
     }
     progress_ = new QProgressBar(this);
+    progress_->setStyleSheet(kProgressBarStyle);
     progress_->setGeometry(20, kRowTop + kFieldCount * kRowStep, 336, 14);
     progress_->setRange(0, CIpsetMutilForm::kProgressEnd);
     progress_->setTextVisible(false);

@@ -7,6 +7,11 @@
 
 namespace cpe {
 
+// The skin's progress bar: a rounded accent bar on a light track (wait, Set IP and upgrade dialogs).
+inline constexpr const char* kProgressBarStyle =
+    "QProgressBar { border: none; border-radius: 4px; background: rgb(221,221,221); }"
+    "QProgressBar::chunk { border-radius: 4px; background: rgb(237,112,32); }";
+
 // A skin picture by file path; null when the file is missing or unreadable (the slot stays empty).
 // On a high-density screen the "@2x" twin next to it is preferred when present.
 QPixmap LoadSkinPixmap(const QString& path);

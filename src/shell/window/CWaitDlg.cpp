@@ -3,6 +3,7 @@
 #include "lang/language.h"
 #include "shell/forms/dialog_units.h"
 #include "shell/widgets/CTButtonPicture.h"
+#include "shell/widgets/skin_assets.h"
 #include "shell/window/IDeviceLink.h"
 #include "shell/window/translate_window.h"
 
@@ -20,9 +21,7 @@ CWaitDlg::CWaitDlg(const ShellLook& look, IDeviceLink* link, int seconds, bool r
     resize(DluX(264), DluY(26));
     progress_->setGeometry(DluX(7), DluY(9), DluX(250), DluY(10));
     progress_->setTextVisible(false);
-    progress_->setStyleSheet(
-        "QProgressBar { border: none; border-radius: 4px; background: rgb(221,221,221); }"
-        "QProgressBar::chunk { border-radius: 4px; background: rgb(237,112,32); }");
+    progress_->setStyleSheet(kProgressBarStyle);
     close_->setGeometry(DluX(252), 0, DluX(11), DluY(9));
     TranslateWindow(this);
     SetDrag(true);
