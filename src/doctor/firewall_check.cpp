@@ -31,10 +31,10 @@ struct ChainState {
 };
 
 // Ports of a list like "9785", "9780-9790", "{ 9785, 9786-9788 }", "9785:9788" or "9785,9787".
-void ReadPorts(std::string spec, RuleReading& r) {
+void ReadPorts(std::string ports, RuleReading& r) {
     std::replace_if(
-        spec.begin(), spec.end(), [](char c) { return c == '{' || c == '}' || c == ','; }, ' ');
-    std::istringstream in(spec);
+        ports.begin(), ports.end(), [](char c) { return c == '{' || c == '}' || c == ','; }, ' ');
+    std::istringstream in(ports);
     std::string item;
     int covered = 0;
     while (in >> item) {

@@ -5,12 +5,11 @@
 namespace cpe {
 
 int SortKeyForColumn(const std::vector<ListColumn>& columns, int column) {
-    constexpr int kSortByAddress = 1;
     if (column < 0 || column >= static_cast<int>(columns.size())) {
-        return kSortByAddress;
+        return kByIp;
     }
     const int key = columns[static_cast<std::size_t>(column)].sortKey;
-    return key == kNoSortKey ? kSortByAddress : key;
+    return key == kNoSortKey ? kByIp : key;
 }
 
 int ColumnOf(const std::vector<ListColumn>& columns, DeviceField field) {

@@ -19,6 +19,24 @@ enum class CellKind {
 
 inline constexpr int kNoSortKey = -1;
 
+// The store's device sort keys: the column of ap_info a list page orders by.
+enum DeviceSortKey : int {
+    kByMac = 0,
+    kByIp = 1,
+    kByName = 2,
+    kByType = 3,
+    kByWorkMode = 4,
+    kBySsid = 5,
+    kByChannel = 6,
+    kBySecureMode = 7,
+    kByPower = 8,
+    kByVersion = 9,
+    kByBridgeTransparent = 10,
+    kByTdma = 11,
+    kByUpTime = 12,
+    kByStatus = 13,
+};
+
 struct ListColumn {
     const char* header; // English key, translated when shown; "" for none
     int width;          // pixels

@@ -8,19 +8,6 @@
 namespace cpe {
 namespace {
 
-// Store sort keys of the columns.
-enum SortKey : int {
-    kByMac = 0,
-    kByIp = 1,
-    kByName = 2,
-    kByType = 3,
-    kByWorkMode = 4,
-    kBySsid = 5,
-    kByChannel = 6,
-    kBySecureMode = 7,
-    kByPower = 8,
-};
-
 int PictureColumn(const std::vector<ListColumn>& columns) {
     const auto it = std::find_if(columns.begin(), columns.end(),
                                  [](const ListColumn& c) { return c.kind == CellKind::Picture; });

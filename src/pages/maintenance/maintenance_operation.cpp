@@ -7,20 +7,6 @@
 namespace cpe {
 namespace {
 
-// Store sort keys of the columns these pages sort by.
-enum SortKey : int {
-    kByMac = 0,
-    kByIp = 1,
-    kByName = 2,
-    kByType = 3,
-    kByWorkMode = 4,
-    kBySsid = 5,
-    kByChannel = 6,
-    kBySecureMode = 7,
-    kByPower = 8,
-    kByVersion = 9,
-};
-
 struct Widths {
     int workMode, ssid, secureMode, status;
 };

@@ -6,19 +6,6 @@
 namespace cpe {
 namespace {
 
-// Store sort keys of the fields these tables show.
-enum SortKey : int {
-    kByMac = 0,
-    kByIp = 1,
-    kByName = 2,
-    kByType = 3,
-    kByWorkMode = 4,
-    kBySsid = 5,
-    kByChannel = 6,
-    kBySecureMode = 7,
-    kByStatus = 13,
-};
-
 std::vector<ListColumn> DeviceColumns(int nameWidth, int modeWidth) {
     std::vector<ListColumn> columns;
     columns.insert(columns.end(),
