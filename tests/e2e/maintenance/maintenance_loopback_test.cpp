@@ -2,6 +2,7 @@
 // bridged access point first, the grid follows each device's status live, and after the wait
 // dialog's searches the devices are listed again as online (restored ones with factory values).
 #include "SimFixture.h"
+#include "event_loop_wait.h"
 #include "link/AcTransmitManage.h"
 #include "pages/common/PageLinkAdapter.h"
 #include "pages/maintenance/CRebootDlg.h"
@@ -96,24 +97,10 @@ protected:
         page->show();
     }
 
-    // Runs the event loop until `done`, calling `tick` every `every`; bounded by `timeout`.
+    // The shared wait, with this file's tick period.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                const std::function<void()>& tick = {}, std::chrono::milliseconds every = 500ms) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 next = every.count();
-        while (clock.elapsed() < timeout.count()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (done()) {
-                return true;
-            }
-            if (tick && clock.elapsed() >= next) {
-                tick();
-                next += every.count();
-            }
-            QThread::msleep(20);
-        }
-        return done();
+        return RunUntil(done, timeout, tick, every);
     }
 
     std::vector<std::string> StatusCells() {

@@ -4,6 +4,7 @@
 // a fleet that fails its upgrades shows "Upgrade fail"; no server process outlives the dialog.
 #include "SimFixture.h"
 #include "core/paths.h"
+#include "event_loop_wait.h"
 #include "link/AcTransmitManage.h"
 #include "pages/common/PageLinkAdapter.h"
 #include "pages/maintenance/CUpgradeConfigDlg.h"
@@ -123,21 +124,7 @@ protected:
 
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                const std::function<void()>& tick = {}, std::chrono::milliseconds every = 250ms) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 next = every.count();
-        while (clock.elapsed() < timeout.count()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (done()) {
-                return true;
-            }
-            if (tick && clock.elapsed() >= next) {
-                tick();
-                next += every.count();
-            }
-            QThread::msleep(20);
-        }
-        return done();
+        return RunUntil(done, timeout, tick, every);
     }
     std::size_t Seen(const nlohmann::json& fields) {
         Events().Refresh();
