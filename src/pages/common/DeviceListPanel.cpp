@@ -166,8 +166,7 @@ void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
 }
 
 void DeviceListPanel::Changed() {
-    Sync();
-    emit listChanged();
+    emit listChanged(); // the page syncs its whole view, this panel included, once
 }
 
 void DeviceListPanel::Sync() {

@@ -55,7 +55,8 @@ public:
 
 signals:
     // A control changed the list (search text, page size, header click, refresh); the page
-    // syncs the rest of its view.
+    // syncs its view, calling Sync() for the panel (pages without controls of their own connect
+    // this to Sync() directly).
     void listChanged();
     // A click on a device cell (not the header).
     void cellClicked(const QModelIndex& index);
