@@ -12,10 +12,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QThread>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace cpe::e2e {
 namespace {
@@ -150,7 +153,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     const int row = DiscoverStation();
     ASSERT_GE(row, 0);
 
-    std::vector<std::int8_t> signals;
+    std::vector<std::int8_t> strengths;
     std::vector<std::string> macs;
     bool nextAfterTick = false;
     onWizard = [&](QDialog& dialog) {
@@ -166,7 +169,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
         survey->OnTimer(BridgeSurveyForm::kSurveyTimer);
         EXPECT_FALSE(survey->form().scanning());
         for (const SurveyRow& r : survey->form().rows()) {
-            signals.push_back(r.ap.signal());
+            strengths.push_back(r.ap.signal());
             macs.push_back(r.texts[2]);
         }
         survey->OnCellClicked(survey->model()->index(0, 0));
@@ -176,6 +179,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_TRUE(messages.shown.empty());
 
+    Events().Refresh();
     const auto surveys = Events().Matching({{"event", "state"}, {"mac", kStation}, {"what", "survey"}});
     ASSERT_EQ(surveys.size(), 1u);
     const std::size_t heard = surveys[0]["detail"].value("entries", 0);
@@ -183,8 +187,8 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     EXPECT_GE(heard, static_cast<std::size_t>(kHeardForeign));
     EXPECT_EQ(Events().Count({{"dir", "tx"}, {"msg_type", 6}, {"mac", kStation}}),
               static_cast<std::size_t>(surveys[0]["detail"].value("packets", 0)));
-    EXPECT_EQ(signals.size(), heard) << "every access point of every datagram";
-    EXPECT_TRUE(std::is_sorted(signals.rbegin(), signals.rend())) << "strongest first";
+    EXPECT_EQ(strengths.size(), heard) << "every access point of every datagram";
+    EXPECT_TRUE(std::is_sorted(strengths.rbegin(), strengths.rend())) << "strongest first";
     EXPECT_EQ(std::set<std::string>(macs.begin(), macs.end()).size(), macs.size());
     EXPECT_TRUE(nextAfterTick);
     std::vector<config_otherwl_basic> left;
@@ -221,6 +225,7 @@ TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTi
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_EQ(rows, 0u);
     EXPECT_FALSE(nextEnabled);
+    Events().Refresh();
     EXPECT_EQ(Events().Count({{"dir", "tx"}, {"msg_type", 6}}), 0u);
 }
 
