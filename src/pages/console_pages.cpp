@@ -51,14 +51,9 @@ QWidget* InstallHelp(const PageContext& c) {
 
 const std::vector<PageEntry>& ConsolePageEntries() {
     static const std::vector<PageEntry> entries = {
-        {kPageStatus, &Status},
-        {kPageManagement, &Management},
-        {kPageBridge, &Bridge},
-        {kPageReboot, &Reboot},
-        {kPageUpgrade, &Upgrade},
-        {kPageRestore, &Restore},
-        {kPageInstallHelp, &InstallHelp},
-        {kPageSystemTool, &SystemTool},
+        {kPageStatus, &Status},           {kPageManagement, &Management}, {kPageBridge, &Bridge},
+        {kPageReboot, &Reboot},           {kPageUpgrade, &Upgrade},       {kPageRestore, &Restore},
+        {kPageInstallHelp, &InstallHelp}, {kPageSystemTool, &SystemTool},
     };
     return entries;
 }

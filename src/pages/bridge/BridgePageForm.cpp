@@ -33,7 +33,8 @@ void SearchApThreadFunc(IPageLink& link, const BridgeTarget& target) {
 BridgePageForm::BridgePageForm(IDeviceListStore& store, IPageLink& link, IPageHost& host, IPageTimers& timers,
                                IOperatorMessages& messages)
     : store_(store), link_(link), host_(host), timers_(timers), messages_(messages),
-      list_(store, link, BridgeColumns(), BridgeListOptions()), operateColumn_(PictureColumn(BridgeColumns())) {}
+      list_(store, link, BridgeColumns(), BridgeListOptions()),
+      operateColumn_(PictureColumn(BridgeColumns())) {}
 
 void BridgePageForm::OnCellClicked(int row, int column) {
     const std::optional<SelectionRecord> chosen = OperateTarget(list_, row, column);
@@ -61,7 +62,8 @@ void BridgePageForm::OnTimer(int id) {
 
 void BridgePageForm::RequestSurvey() {
     // The worker takes its own copy: a new "Operate" click may change the target while it sends.
-    surveyWorker_.Start([&link = link_, target = target_](std::stop_token) { SearchApThreadFunc(link, target); });
+    surveyWorker_.Start(
+        [&link = link_, target = target_](std::stop_token) { SearchApThreadFunc(link, target); });
 }
 
 } // namespace cpe

@@ -46,8 +46,8 @@ public:
         connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
         survey->setParent(this);
         survey->move(10, 44);
-        CTButtonPicture* next = MakeDialogButton(look, CPE_TR("Next"),
-                                                 QRect(width() - 110, height() - 44, 96, 30), this);
+        CTButtonPicture* next =
+            MakeDialogButton(look, CPE_TR("Next"), QRect(width() - 110, height() - 44, 96, 30), this);
         next->setObjectName("button1074");
         next->setEnabled(false);
         connect(survey, &CBridgeSearcgAPDlg::nextEnabledChanged, next, &QWidget::setEnabled);

@@ -2,12 +2,14 @@
 
 #include "lang/language.h"
 #include "pages/bridge/SurveyListModel.h"
+#include "pages/bridge/survey_texts.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTPicture.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -41,7 +43,8 @@ CBridgeSearcgAPDlg::CBridgeSearcgAPDlg(const ShellLook& look, ISurveyStore& stor
     resize(kSize);
     timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
     form_ = std::make_unique<BridgeSurveyForm>(store, link, requester, *timers_);
-    MakeDialogLabel(look_, CPE_TR("SearchOtherAP"), QRect(kMargin, 8, 300, 24), this)->setObjectName("label1073");
+    MakeDialogLabel(look_, CPE_TR("SearchOtherAP"), QRect(kMargin, 8, 300, 24), this)
+        ->setObjectName("label1073");
     refresh_ = new CTButtonPicture(this);
     refresh_->setObjectName("button1003");
     const QString normal = look_.Skin("btn_update_normal.bmp");
@@ -79,11 +82,23 @@ void CBridgeSearcgAPDlg::BuildGrid() {
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setStyleSheet(GridStyle(look_));
     grid_->setAccessibleName(Tr("SearchOtherAP"));
+    // A column is never narrower than its title, and the security column holds its longest text.
+    const QFontMetrics titles(look_.GridTitleFont());
+    const QFontMetrics cells(look_.GridFont());
+    constexpr int kPadding = 2 * 4 + 12;
     const auto& columns = SurveyColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        grid_->setColumnWidth(static_cast<int>(c), columns[c].width);
+        int width = std::max(columns[c].width, titles.horizontalAdvance(Tr(columns[c].header)) + kPadding);
+        if (columns[c].sortKey == kSurveyBySecureMode && c != BridgeSurveyForm::kCheckColumn) {
+            width = std::max(width, cells.horizontalAdvance(kOtherSurveySecurity) + kPadding);
+            for (const char* text : kSurveySecurityTexts) {
+                width = std::max(width, cells.horizontalAdvance(text) + kPadding);
+            }
+        }
+        grid_->setColumnWidth(static_cast<int>(c), width);
     }
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &CBridgeSearcgAPDlg::OnHeaderClicked);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CBridgeSearcgAPDlg::OnHeaderClicked);
     connect(grid_, &QTableView::clicked, this, &CBridgeSearcgAPDlg::OnCellClicked);
 }
 

@@ -23,10 +23,10 @@ class SurveyListModel;
 class CBridgeSearcgAPDlg : public QWidget, public ISurveySelection {
     Q_OBJECT
 public:
-    static constexpr QSize kSize{580, 330};
+    static constexpr QSize kSize{700, 330};
 
-    CBridgeSearcgAPDlg(const ShellLook& look, ISurveyStore& store, IPageLink& link, ISurveyRequester& requester,
-                       QWidget* parent = nullptr);
+    CBridgeSearcgAPDlg(const ShellLook& look, ISurveyStore& store, IPageLink& link,
+                       ISurveyRequester& requester, QWidget* parent = nullptr);
     ~CBridgeSearcgAPDlg() override;
 
     void StartSurvey();

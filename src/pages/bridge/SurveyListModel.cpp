@@ -33,7 +33,8 @@ QVariant SurveyListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return text ? QVariant(QString::fromStdString(row.texts[static_cast<std::size_t>(column - 1)])) : QVariant();
+        return text ? QVariant(QString::fromStdString(row.texts[static_cast<std::size_t>(column - 1)]))
+                    : QVariant();
     case Qt::CheckStateRole:
         return column == BridgeSurveyForm::kCheckColumn ? QVariant(row.ticked ? Qt::Checked : Qt::Unchecked)
                                                         : QVariant();

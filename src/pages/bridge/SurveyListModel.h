@@ -17,7 +17,8 @@ class SurveyListModel : public QAbstractTableModel {
 public:
     using SignalImages = std::array<QPixmap, kSignalImageCount>;
 
-    SurveyListModel(const BridgeSurveyForm& form, SignalImages images, QColor text, QObject* parent = nullptr);
+    SurveyListModel(const BridgeSurveyForm& form, SignalImages images, QColor text,
+                    QObject* parent = nullptr);
 
     void Reload();
 

@@ -11,8 +11,16 @@ namespace cpe {
 // Security texts by survey code 0..9; every other code shows kOtherSurveySecurity. They are shown
 // as they are, without the language lookup.
 inline constexpr std::array<const char*, 10> kSurveySecurityTexts = {
-    "None",         "WEP",          "WPA-PSK/AES",       "WPA-PSK/TKIP",      "WPA2-PSK/AES",
-    "WPA2-PSK/TKIP", "WPA2-PSK/TKIP&AES", "WPA/WPA2-PSK/AES", "WPA/WPA2-PSK/TKIP", "WPA/WPA2-PSK/TKIP&AES",
+    "None",
+    "WEP",
+    "WPA-PSK/AES",
+    "WPA-PSK/TKIP",
+    "WPA2-PSK/AES",
+    "WPA2-PSK/TKIP",
+    "WPA2-PSK/TKIP&AES",
+    "WPA/WPA2-PSK/AES",
+    "WPA/WPA2-PSK/TKIP",
+    "WPA/WPA2-PSK/TKIP&AES",
 };
 inline constexpr const char* kOtherSurveySecurity = "WPA-PSK/TKIP&AES";
 

@@ -3,7 +3,6 @@
 #include "lang/language.h"
 #include "pages/common/operate_cell.h"
 
-
 namespace cpe {
 namespace {
 

@@ -50,7 +50,8 @@ protected:
         const std::string fleet = PathIn("fleet.json");
         std::ofstream(fleet) << R"({"devices":[{"mac":"00:1a:2b:00:00:10","ap_type":14,"work_mode":2,)"
                              << R"("mode_btn_status":0,"survey_aps":)" << kHeardForeign << R"(},{},{}]})";
-        std::vector<std::string> args = {"--loopback", "--fleet", fleet, "--seed", "5", "--survey-seconds", "0.2"};
+        std::vector<std::string> args = {"--loopback", "--fleet",          fleet, "--seed",
+                                         "5",          "--survey-seconds", "0.2"};
         args.insert(args.end(), extra.begin(), extra.end());
         StartSim(args);
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -40,10 +41,14 @@ ap_info_stu Sample(int n, int status = 1) {
 
 // Access points around a station: strong to weak, Chinese names among them.
 void FillSurvey(FakeSurveyStore& store) {
-    const char* names[] = {"Village-Net-07", "\xe6\x9d\x91\xe5\xa7\x94\xe4\xbc\x9a\xe6\x97\xa0\xe7\xba\xbf",
-                           "Warehouse-5G",   "Clinic Guest",
-                           "\xe5\x86\x9c\xe5\x9c\xba\xe7\x9b\x91\xe6\x8e\xa7", "Quarry-Link",
-                           "School_WLAN",    "Yard-AP"};
+    const char* names[] = {"Village-Net-07",
+                           "\xe6\x9d\x91\xe5\xa7\x94\xe4\xbc\x9a\xe6\x97\xa0\xe7\xba\xbf",
+                           "Warehouse-5G",
+                           "Clinic Guest",
+                           "\xe5\x86\x9c\xe5\x9c\xba\xe7\x9b\x91\xe6\x8e\xa7",
+                           "Quarry-Link",
+                           "School_WLAN",
+                           "Yard-AP"};
     for (int i = 0; i < 8; ++i) {
         store.Add(i + 1, -40 - 7 * i, i + 2 == 11 ? 12 : i + 2, names[i]);
     }
@@ -176,6 +181,9 @@ TEST_F(BridgeViewsTest, ScreenshotsOfTheBridgeAndSurveyPages) {
         CBridgeDlg page(look, Services(), nullptr);
         page.RefreshList();
         save(page, "bridge_page");
+        QScrollBar* across = page.panel()->grid()->horizontalScrollBar();
+        across->setValue(across->maximum()); // the status and "Operate" columns
+        save(page, "bridge_page_operate");
 
         answer = [&](QDialog& dialog) {
             auto* surveyPage = dialog.findChild<CBridgeSearcgAPDlg*>();

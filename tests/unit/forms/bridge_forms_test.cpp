@@ -119,9 +119,16 @@ TEST(SurveyTexts, SignalMarksAndSecurityTexts) {
     for (const auto& [signal, image] : signals) {
         EXPECT_EQ(SignalImageIndex(static_cast<std::int8_t>(signal)), image) << signal;
     }
-    const char* texts[] = {"None",          "WEP",           "WPA-PSK/AES",       "WPA-PSK/TKIP",
-                           "WPA2-PSK/AES",  "WPA2-PSK/TKIP", "WPA2-PSK/TKIP&AES", "WPA/WPA2-PSK/AES",
-                           "WPA/WPA2-PSK/TKIP", "WPA/WPA2-PSK/TKIP&AES"};
+    const char* texts[] = {"None",
+                           "WEP",
+                           "WPA-PSK/AES",
+                           "WPA-PSK/TKIP",
+                           "WPA2-PSK/AES",
+                           "WPA2-PSK/TKIP",
+                           "WPA2-PSK/TKIP&AES",
+                           "WPA/WPA2-PSK/AES",
+                           "WPA/WPA2-PSK/TKIP",
+                           "WPA/WPA2-PSK/TKIP&AES"};
     for (int code = 0; code < 10; ++code) {
         EXPECT_EQ(SurveySecurityText(code), texts[code]) << code;
     }
@@ -145,7 +152,7 @@ TEST_F(SurveyFormTest, RowsCarryTheirTextsAndSignalMarks) {
     }
     const SurveyRow& weak = *byMac.at("06:1f:00:00:00:01");
     EXPECT_EQ(weak.texts, (std::array<std::string, 4>{"\xe6\x9d\x91\xe5\xa7\x94\xe4\xbc\x9a", "1",
-                                                       "06:1f:00:00:00:01", "WPA-PSK/TKIP&AES"}));
+                                                      "06:1f:00:00:00:01", "WPA-PSK/TKIP&AES"}));
     EXPECT_EQ(weak.signalImage, 1);
     EXPECT_EQ(byMac.at("06:1f:00:00:00:02")->signalImage, 3);
     EXPECT_EQ(byMac.at("06:1f:00:00:00:03")->signalImage, 3);
@@ -237,8 +244,8 @@ protected:
 TEST_F(BridgePageTest, ElevenColumnsWithStatusAndOperate) {
     const auto& columns = page.list().columns();
     ASSERT_EQ(columns.size(), 11u);
-    const char* headers[] = {"Serial", "Location",   "Type",    "IP",         "MAC",    "OperationMode",
-                             "SSID",   "Channel",    "SecureMode", "Status", "Operate"};
+    const char* headers[] = {"Serial", "Location", "Type",       "IP",     "MAC",    "OperationMode",
+                             "SSID",   "Channel",  "SecureMode", "Status", "Operate"};
     for (std::size_t c = 0; c < columns.size(); ++c) {
         EXPECT_STREQ(columns[c].header, headers[c]);
     }

@@ -40,11 +40,16 @@ public:
         }
         auto value = [sortKey](const config_otherwl_basic& ap) -> std::string {
             switch (sortKey) {
-            case kSurveyBySignal: return std::to_string(ap.signal() + 1000);
-            case kSurveyByChannel: return std::to_string(ap.channel() + 1000);
-            case kSurveyBySecureMode: return std::to_string(ap.secure_mode() + 1000);
-            case kSurveyByMac: return MacText(ap.mac());
-            default: return ap.ssid();
+            case kSurveyBySignal:
+                return std::to_string(ap.signal() + 1000);
+            case kSurveyByChannel:
+                return std::to_string(ap.channel() + 1000);
+            case kSurveyBySecureMode:
+                return std::to_string(ap.secure_mode() + 1000);
+            case kSurveyByMac:
+                return MacText(ap.mac());
+            default:
+                return ap.ssid();
             }
         };
         std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {

@@ -93,7 +93,8 @@ TEST_F(Handlers, SurveyIsCompleteOnlyWithItsLastDatagram) {
 }
 
 // A survey datagram: head, then one entry per SSID with MACs 0a:..:00, 0a:..:01, ...
-std::vector<std::uint8_t> SurveyPayload(int packets, int id, int announced, const std::vector<std::string>& ssids) {
+std::vector<std::uint8_t> SurveyPayload(int packets, int id, int announced,
+                                        const std::vector<std::string>& ssids) {
     std::vector<std::uint8_t> p = {static_cast<std::uint8_t>(packets), static_cast<std::uint8_t>(id),
                                    static_cast<std::uint8_t>(announced)};
     for (std::size_t i = 0; i < ssids.size(); ++i) {

@@ -193,11 +193,13 @@ TEST(FleetFile, SurveyApsSetsHowManyForeignAccessPointsAStationHears) {
     plan.addresses = {0x7F010002, 0x7F010003};
     std::vector<SimDevice> fleet;
     std::string why;
-    const auto doc = nlohmann::json::parse(R"({"devices":[{"work_mode":2,"survey_aps":70},{"survey_aps":0}]})");
+    const auto doc =
+        nlohmann::json::parse(R"({"devices":[{"work_mode":2,"survey_aps":70},{"survey_aps":0}]})");
     ASSERT_TRUE(FleetFromJson(doc, 1, plan, fleet, why)) << why;
     for (std::size_t i = 0; i < fleet.size(); ++i) {
         const auto heard = Neighbours(fleet, i, 1);
-        const auto foreign = std::count_if(heard.begin(), heard.end(), [](const Neighbour& n) { return n.fleetIndex < 0; });
+        const auto foreign =
+            std::count_if(heard.begin(), heard.end(), [](const Neighbour& n) { return n.fleetIndex < 0; });
         EXPECT_EQ(foreign, i == 0 ? 70 : 0) << i;
     }
     std::vector<SurveyEntry> entries;

@@ -175,8 +175,8 @@ TEST_F(StoreUpdatesTest, MalformedSurveyAnswersStoreOnlyWhatIsThere) {
 
 TEST_F(StoreUpdatesTest, AccessPointReportedTwiceKeepsOneRowWithTheLastValues) {
     std::vector<std::uint8_t> first = SurveyPacket(2, 0, 2, 7);
-    first[3 + 44 + 5] = 7; // the second entry repeats the first one's MAC with other values
-    first[3 + 44 + 6] = 0xA6;  // -90 dBm
+    first[3 + 44 + 5] = 7;    // the second entry repeats the first one's MAC with other values
+    first[3 + 44 + 6] = 0xA6; // -90 dBm
     first[3 + 44 + 7] = 11;
     store.SaveOtherApInfo(first);
     EXPECT_EQ(Row("SELECT count(*), signal, channel FROM ap_other_info"), "1|-90|11");
