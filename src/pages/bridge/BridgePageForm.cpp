@@ -62,8 +62,11 @@ void BridgePageForm::OnTimer(int id) {
 
 void BridgePageForm::RequestSurvey() {
     // The worker takes its own copy: a new "Operate" click may change the target while it sends.
-    surveyWorker_.Start(
-        [&link = link_, target = target_](std::stop_token) { SearchApThreadFunc(link, target); });
+    requestSent_ = false;
+    surveyWorker_.Start([&link = link_, &sent = requestSent_, target = target_](std::stop_token) {
+        SearchApThreadFunc(link, target);
+        sent = true;
+    });
 }
 
 } // namespace cpe

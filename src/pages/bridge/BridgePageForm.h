@@ -5,6 +5,7 @@
 #include "pages/common/DeviceListForm.h"
 #include "pages/common/PageWorker.h"
 
+#include <atomic>
 #include <functional>
 
 namespace cpe {
@@ -38,6 +39,7 @@ public:
     // SearchApThreadFunc on the survey worker, for the current target.
     void RequestSurvey() override;
     int TargetTypeCode() const override { return target_.typeCode; }
+    bool RequestSent() const override { return requestSent_; }
     PageWorker& surveyWorker() { return surveyWorker_; }
 
 private:
@@ -50,6 +52,7 @@ private:
     int operateColumn_;
     BridgeTarget target_;
     WizardLauncher openWizard_;
+    std::atomic<bool> requestSent_{true};
     PageWorker surveyWorker_; // last: stopped before the rest goes
 };
 

@@ -57,7 +57,7 @@ void BridgeSurveyForm::OnTimer(int id) {
         return;
     }
     ++ticks_;
-    if (ticks_ >= kMaxTicks || link_.SurveyComplete()) {
+    if (ticks_ >= kMaxTicks || (requester_.RequestSent() && link_.SurveyComplete())) {
         timers_.KillTimer(kSurveyTimer);
         scanning_ = false;
         Fill(ascending_, sortColumn_);

@@ -17,6 +17,9 @@ public:
     // Sends one survey request to the bridge target (an earlier send still running is stopped).
     virtual void RequestSurvey() = 0;
     virtual int TargetTypeCode() const = 0;
+    // False while the latest request is still on its way out: until it is sent (which clears the
+    // link's complete flag) the flag may still tell of the survey before.
+    virtual bool RequestSent() const { return true; }
 };
 
 // One surveyed access point in the survey grid; texts UTF-8, one per column 1..4.

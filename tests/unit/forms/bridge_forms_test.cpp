@@ -113,6 +113,17 @@ TEST_F(SurveyFormTest, CompleteFlagStopsTheResending) {
     EXPECT_FALSE(form.scanning());
 }
 
+TEST_F(SurveyFormTest, CompleteFlagOfTheSurveyBeforeCountsOnlyOnceTheRequestIsSent) {
+    link.surveyComplete = true; // left by the survey before
+    requester.sent = false;
+    form.StartSurvey();
+    Tick();
+    EXPECT_TRUE(form.scanning());
+    requester.sent = true; // sending clears the flag; the answer's last datagram sets it again
+    Tick();
+    EXPECT_FALSE(form.scanning());
+}
+
 TEST(SurveyTexts, SignalMarksAndSecurityTexts) {
     const std::pair<int, int> signals[] = {{-128, 1}, {-90, 1}, {-75, 1}, {-74, 3},
                                            {-60, 3},  {-59, 5}, {-30, 5}, {127, 5}};
@@ -344,6 +355,7 @@ TEST_F(BridgePageTest, SurveyRequestIsTypeSixWithoutPayloadToTheTarget) {
     page.OnCellClicked(0, 10);
     page.RequestSurvey();
     page.surveyWorker().Join();
+    EXPECT_TRUE(page.RequestSent());
     const auto sent = link.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, 6);

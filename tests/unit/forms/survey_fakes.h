@@ -70,8 +70,10 @@ class FakeRequester final : public ISurveyRequester {
 public:
     int requests = 0;
     int typeCode = 14;
+    bool sent = true;
     void RequestSurvey() override { ++requests; }
     int TargetTypeCode() const override { return typeCode; }
+    bool RequestSent() const override { return sent; }
 };
 
 } // namespace cpe::test
