@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/language.h"
 #include "pages/bridge/BridgeSurveyForm.h"
 #include "pages/bridge/bridge_seams.h"
 #include "pages/common/DeviceListForm.h"
@@ -62,7 +63,8 @@ bool ModeSwitchAllowsBridge(int modeButtonStatus);
 // The survey request to one device: type 6 with no payload, logged as the bridge page logs it.
 void SearchApThreadFunc(IPageLink& link, const BridgeTarget& target);
 
-inline constexpr const char* kModeSwitchRefusal =
-    "The Mode Switch is at AP position, please switch it to Off position to modify to other operating mode.";
+// The refusal of "Operate" for a device whose mode switch is at the access-point position.
+inline constexpr const char* kModeSwitchRefusal = CPE_TR(
+    "The Mode Switch is at AP position, please switch it to Off position to modify to other operating mode.");
 
 } // namespace cpe

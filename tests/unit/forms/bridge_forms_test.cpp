@@ -1,11 +1,16 @@
+#include "link/log.h"
 #include "pages/bridge/BridgePageForm.h"
 #include "pages/bridge/BridgeSurveyForm.h"
 #include "pages/bridge/survey_texts.h"
 #include "unit/forms/status_fakes.h"
 #include "unit/forms/survey_fakes.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 
 namespace cpe::test {
 namespace {
@@ -363,6 +368,37 @@ TEST_F(BridgePageTest, SurveyRequestIsTypeSixWithoutPayloadToTheTarget) {
     EXPECT_EQ(sent[0].ip, Device(7).ip());
     EXPECT_EQ(sent[0].mac, Device(7).mac());
     EXPECT_TRUE(sent[0].retransmit);
+}
+
+TEST_F(BridgePageTest, ListReadsAndTheSurveyRequestAreLogged) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("cpe-bridge-log-" + std::to_string(::getpid()));
+    ASSERT_TRUE(OpenLog(dir));
+    store.rows = {Device(8, 33)};
+    page.list().OnSearchTextChanged("dev");
+    page.OnCellClicked(0, 10);
+    page.RequestSurvey();
+    page.surveyWorker().Join();
+    std::ifstream in(LogFilePath(), std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    CloseLogForTests();
+    std::filesystem::remove_all(dir);
+    const std::string text = read.str();
+    std::size_t at = 0;
+    for (const std::string& line : std::vector<std::string>{
+             "start UpdateListData(page:1, sort:0, col:3, content:dev)",
+             "start UpdateShowList",
+             "end UpdateShowList",
+             "end UpdateListData(page:1, sort:0, col:3, content:dev)",
+             "Start SearchApThreadFunc(ip, mac, msg_type:msg_type:KORVA_APSearchApRequest)",
+             "End SearchApThreadFunc(ip:" + Device(8).ip() + ", mac:" + Device(8).mac() +
+                 ") KORVA_APSearchApRequest",
+         }) {
+        const std::size_t found = text.find(line + "\r\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+        at = found + line.size();
+    }
 }
 
 } // namespace
