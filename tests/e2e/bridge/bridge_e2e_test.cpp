@@ -156,6 +156,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
 
     std::vector<std::int8_t> strengths;
     std::vector<std::string> macs;
+    std::vector<std::string> ssids;
     bool nextAfterTick = false;
     onWizard = [&](QDialog& dialog) {
         auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
@@ -172,6 +173,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
         for (const SurveyRow& r : survey->form().rows()) {
             strengths.push_back(r.ap.signal());
             macs.push_back(r.texts[2]);
+            ssids.push_back(r.texts[0]);
         }
         survey->OnCellClicked(survey->model()->index(0, 0));
         nextAfterTick = next->isEnabled();
@@ -191,6 +193,16 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     EXPECT_EQ(strengths.size(), heard) << "every access point of every datagram";
     EXPECT_TRUE(std::is_sorted(strengths.rbegin(), strengths.rend())) << "strongest first";
     EXPECT_EQ(std::set<std::string>(macs.begin(), macs.end()).size(), macs.size());
+    // Names sent as UTF-8 Chinese come through the console code page whole.
+    EXPECT_TRUE(std::any_of(ssids.begin(), ssids.end(), [](const std::string& ssid) {
+        for (const char* name :
+             {"\u6751\u59d4\u4f1a\u65e0\u7ebf-", "\u519c\u573a\u76d1\u63a7-", "\u52a0\u6cb9\u7ad9-"}) {
+            if (ssid.rfind(name, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }));
     EXPECT_TRUE(nextAfterTick);
     std::vector<config_otherwl_basic> left;
     EXPECT_TRUE(store->GetOtherApList(0, left, true));
