@@ -17,6 +17,7 @@ class QWidget;
 namespace cpe {
 
 class CChildDlg;
+class ISurveyStore;
 
 // What every page is given besides the look: the link and the store, the message boxes, how
 // modal dialogs run, how a web address is opened and how a file is chosen (tests answer the last
@@ -34,6 +35,7 @@ struct PageServices {
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
     // empty: the page does not ask.
     std::function<std::string()> diagnoseNoDevice = nullptr;
+    ISurveyStore* survey = nullptr; // the table of surveyed access points; nullptr: always empty
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;
