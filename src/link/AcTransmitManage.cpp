@@ -230,7 +230,8 @@ void AcTransmitManage::ReceiveLoop(Receiver& r) {
 
 bool AcTransmitManage::Accept(const Receiver& r, const sockaddr_in& from, const std::uint8_t* data,
                               std::size_t length, ap_packet_info& record) const {
-    return AcceptDatagram(r.port, from, data, length, record) && (r.port == kPortConfig || PassesFilter(record));
+    return AcceptDatagram(r.port, from, data, length, record) &&
+           (r.port == kPortConfig || PassesFilter(record));
 }
 
 bool AcTransmitManage::ReceiveDatagram(std::uint16_t port, const sockaddr_in& from,

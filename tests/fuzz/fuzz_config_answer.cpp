@@ -5,23 +5,22 @@
 // upgrade pages read.
 //
 // Input: steps of one selector byte (answer type and device) and a payload.
-#include "link_harness.h"
 #include "link/bytes.h"
 #include "link/packet.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
+#include "link_harness.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <span>
 
 namespace {
 
 constexpr std::uint16_t kTypes[] = {
-    cpe::KORVA_APDiscoverRequest, cpe::KORVA_APConfigGetRequest, cpe::KORVA_APSearchApRequest,
+    cpe::KORVA_APDiscoverRequest, cpe::KORVA_APConfigGetRequest,    cpe::KORVA_APSearchApRequest,
     cpe::KORVA_APUpgradeResult,   cpe::KORVA_APUpgradeStateRequest, cpe::KORVA_APBridgeSetRequest,
-    cpe::KORVA_APRebootRequest,   cpe::KORVA_APRestoreRequest,     cpe::KORVA_APVlanSetRequest,
-    cpe::KORVA_APIpSetRequest,    cpe::KORVA_APHeartbeat,          cpe::KORVA_APUnmanageRequest,
+    cpe::KORVA_APRebootRequest,   cpe::KORVA_APRestoreRequest,      cpe::KORVA_APVlanSetRequest,
+    cpe::KORVA_APIpSetRequest,    cpe::KORVA_APHeartbeat,           cpe::KORVA_APUnmanageRequest,
 };
 constexpr std::size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 constexpr unsigned kDevices = 4;
@@ -73,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const unsigned device = (selector >> 4) % kDevices;
             const std::string payload = in.ConsumeRandomLengthString(cpe::kMaxPayload);
             cpe::PacketBuffer packet;
-            const std::size_t length =
-                cpe::BuildPacket(packet, type, DeviceMac(device),
-                                 reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size(), false);
+            const std::size_t length = cpe::BuildPacket(packet, type, DeviceMac(device),
+                                                        reinterpret_cast<const std::uint8_t*>(payload.data()),
+                                                        payload.size(), false);
             link->ReceiveDatagram(PortOf(type), cpe::fuzz::DeviceAddress(device),
                                   std::span<const std::uint8_t>(packet.data(), length));
         }

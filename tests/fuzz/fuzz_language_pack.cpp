@@ -7,13 +7,12 @@
 #include "core/ProfileFile.h"
 #include "lang/language.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 namespace {
@@ -71,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [key, value] : pack.Entries("ProgramOutStr")) {
         const std::string shown = cpe::TranslateText(key);
         // Escapes only ever shorten a text or keep its length.
-        if (CodePoints(shown) > cpe::ProfileFile::kLanguageBuffer - 1 && CodePoints(shown) > CodePoints(key)) {
+        if (CodePoints(shown) > cpe::ProfileFile::kLanguageBuffer - 1 &&
+            CodePoints(shown) > CodePoints(key)) {
             __builtin_trap();
         }
     }

@@ -7,15 +7,23 @@
 // length-prefixed strings). Operation byte: low 3 bits what to do, the rest the sender's address.
 #include "link_harness.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <span>
 
 namespace {
 
-enum Step : std::uint8_t { kDiscover, kHeartbeat, kConfig, kHeartbeatCheck, kRetransmit, kFilter, kSearched, kSteps };
+enum Step : std::uint8_t {
+    kDiscover,
+    kHeartbeat,
+    kConfig,
+    kHeartbeatCheck,
+    kRetransmit,
+    kFilter,
+    kSearched,
+    kSteps
+};
 
 constexpr std::uint16_t kPortOf[] = {cpe::kPortDiscoverRecv, cpe::kPortHeartbeat, cpe::kPortConfig};
 
@@ -34,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case kHeartbeat:
             case kConfig: {
                 const std::string datagram = in.ConsumeRandomLengthString(cpe::kMaxDatagram + 8);
-                link->ReceiveDatagram(kPortOf[op % kSteps], cpe::fuzz::DeviceAddress(sender),
-                                      std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()),
-                                                datagram.size()));
+                link->ReceiveDatagram(
+                    kPortOf[op % kSteps], cpe::fuzz::DeviceAddress(sender),
+                    std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size()));
                 break;
             }
             case kHeartbeatCheck:

@@ -9,22 +9,23 @@
 #include "core/Settings.h"
 #include "server_config.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 namespace {
 
 const std::filesystem::path& ScratchFile() {
     static const std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cpe-fuzz-profile").string() + ".XXXXXX";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "cpe-fuzz-profile").string() + ".XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -56,8 +57,8 @@ std::string StoredValue(std::string value) {
 }
 
 std::size_t CodePoints(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void ReadTheSettings(const std::string& text) {
@@ -77,6 +78,21 @@ void ReadTheSettings(const std::string& text) {
     (void)settings;
 }
 
+// Says which promise broke, with the texts involved, then stops the run.
+[[noreturn]] void Broken(const char* what, const std::string& a, const std::string& b) {
+    auto escaped = [](const std::string& text) {
+        std::string out;
+        for (unsigned char c : text) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += (c >= 0x20 && c < 0x7F && c != '\\') ? std::string(1, static_cast<char>(c)) : std::string(hex);
+        }
+        return out;
+    };
+    std::fprintf(stderr, "broken: %s\n  \"%s\"\n  \"%s\"\n", what, escaped(a).c_str(), escaped(b).c_str());
+    __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     cpe::ProfileFile profile = cpe::ProfileFile::Parse(text);
     const std::string once = profile.Serialize();
-    if (cpe::ProfileFile::Parse(once).Serialize() != once) {
-        __builtin_trap();
+    if (const std::string twice = cpe::ProfileFile::Parse(once).Serialize(); twice != once) {
+        Broken("a written file reads back the same", once, twice);
     }
     for (std::size_t buffer : {std::size_t{1}, std::size_t{8}, cpe::ProfileFile::kSettingBuffer}) {
         if (CodePoints(profile.GetString(section, key, value, buffer)) > buffer - 1) {
@@ -117,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               return std::tolower(static_cast<unsigned char>(a)) ==
                                      std::tolower(static_cast<unsigned char>(b));
                           });
-        if (!same &&
-            written.GetString(section, otherKey, {}, kWhole) != original.GetString(section, otherKey, {}, kWhole)) {
+        if (!same && written.GetString(section, otherKey, {}, kWhole) !=
+                         original.GetString(section, otherKey, {}, kWhole)) {
             __builtin_trap();
         }
     }
