@@ -6,10 +6,10 @@
 // Input: the locale identifier, the pack name to write, then the three files (length-prefixed).
 #include "core/ProfileFile.h"
 #include "lang/language.h"
+#include "unit/lang/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,21 +17,9 @@
 
 namespace {
 
-const std::filesystem::path& AppFolder() {
-    static const std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cpe-fuzz-lang").string() + ".XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::filesystem::create_directory(std::filesystem::path(pattern) / "Languages");
-        return std::filesystem::path(pattern);
-    }();
-    return path;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+const cpe::test::TempDir& AppFolder() {
+    static const cpe::test::TempDir folder;
+    return folder;
 }
 
 // A name the fuzzer may give a pack file: letters only, so that the file stays in the folder.
@@ -56,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     const std::uint32_t lcid = in.ConsumeIntegralInRange<std::uint32_t>(1, 0xFFFF);
     const std::string packName = PackFileName(in.ConsumeRandomLengthString(16));
-    const std::filesystem::path folder = AppFolder() / "Languages";
-    WriteFile(folder / "Language.ini", in.ConsumeRandomLengthString(2048));
-    WriteFile(folder / (packName + ".lng"), in.ConsumeRandomLengthString(4096));
-    WriteFile(folder / "English.lng", in.ConsumeRandomLengthString(2048));
+    const std::filesystem::path folder = AppFolder().path() / "Languages";
+    AppFolder().Write("Languages/Language.ini", in.ConsumeRandomLengthString(2048));
+    AppFolder().Write("Languages/" + packName + ".lng", in.ConsumeRandomLengthString(4096));
+    AppFolder().Write("Languages/English.lng", in.ConsumeRandomLengthString(2048));
     const std::string probe = in.ConsumeRemainingBytesAsString();
 
-    const cpe::LanguageInfo info = cpe::LoadLanguage(AppFolder(), lcid);
+    const cpe::LanguageInfo info = cpe::LoadLanguage(AppFolder().path(), lcid);
     if (info.packPath.parent_path() != folder) {
         __builtin_trap();
     }

@@ -8,30 +8,22 @@
 #include "core/ProfileFile.h"
 #include "core/Settings.h"
 #include "server_config.h"
+#include "unit/lang/temp_dir.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 namespace {
 
-const std::filesystem::path& ScratchFile() {
-    static const std::filesystem::path path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cpe-fuzz-profile").string() + ".XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(pattern) / "Setting.ini";
-    }();
-    return path;
+const cpe::test::TempDir& Scratch() {
+    static const cpe::test::TempDir folder;
+    return folder;
 }
 
 bool IsBlank(char c) {
@@ -62,19 +54,16 @@ std::size_t CodePoints(const std::string& text) {
 }
 
 void ReadTheSettings(const std::string& text) {
-    {
-        std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    cpe::Settings settings = cpe::Settings::Load(ScratchFile());
-    if (cpe::ProfileFile::Read(ScratchFile()).Serialize() != cpe::ProfileFile::Parse(text).Serialize()) {
+    const std::filesystem::path file = Scratch().Write("Setting.ini", text);
+    cpe::Settings settings = cpe::Settings::Load(file);
+    if (cpe::ProfileFile::Read(file).Serialize() != cpe::ProfileFile::Parse(text).Serialize()) {
         __builtin_trap();
     }
     cpe::fileserver::CommandLine cli;
-    cli.config = ScratchFile();
+    cli.config = file;
     cpe::fileserver::ServerSettings server;
     std::string why;
-    cpe::fileserver::ResolveSettings(cli, ScratchFile(), server, why);
+    cpe::fileserver::ResolveSettings(cli, file, server, why);
     (void)settings;
 }
 
@@ -85,7 +74,8 @@ void ReadTheSettings(const std::string& text) {
         for (unsigned char c : text) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += (c >= 0x20 && c < 0x7F && c != '\\') ? std::string(1, static_cast<char>(c)) : std::string(hex);
+            out += (c >= 0x20 && c < 0x7F && c != '\\') ? std::string(1, static_cast<char>(c))
+                                                        : std::string(hex);
         }
         return out;
     };

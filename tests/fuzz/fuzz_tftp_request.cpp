@@ -6,13 +6,12 @@
 #include "request_name.h"
 #include "tftp_options.h"
 #include "tftp_packet.h"
+#include "unit/lang/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -20,21 +19,17 @@
 namespace {
 
 struct ServedFolder {
-    std::filesystem::path path;
+    cpe::test::TempDir folder;
+    std::filesystem::path path = std::filesystem::canonical(folder.path());
     int fd = -1;
     ServedFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cpe-fuzz-tftp").string() + ".XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = std::filesystem::canonical(pattern);
-        std::filesystem::create_directory(path / "sub");
-        std::ofstream(path / "firmware.bin") << "firmware";
-        std::ofstream(path / "sub" / "notes.txt") << "notes";
+        folder.Write("firmware.bin", "firmware");
+        folder.Write("sub/notes.txt", "notes");
         std::filesystem::create_symlink("/etc", path / "out");
         std::filesystem::create_symlink("..", path / "sub" / "up");
         fd = ::open(path.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     }
+    ~ServedFolder() { ::close(fd); }
 };
 
 const ServedFolder& Folder() {

@@ -6,35 +6,23 @@
 
 #include "link/AcTransmitManage.h"
 #include "store/CSqlManagement.h"
+#include "unit/lang/temp_dir.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace cpe::fuzz {
 
-inline std::filesystem::path TemporaryFolder(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + ".XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    return pattern;
-}
-
 class LinkHarness {
 public:
-    LinkHarness() : folder_(TemporaryFolder("cpe-fuzz-link")), store_(folder_), adapter_(store_) {
+    LinkHarness() : store_(folder_.path()), adapter_(store_) {
         if (!store_.IsOpen()) {
             std::abort();
         }
-    }
-    ~LinkHarness() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     CSqlManagement& store() { return store_; }
@@ -68,7 +56,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    test::TempDir folder_;
     CSqlManagement store_;
     DeviceStoreAdapter<CSqlManagement> adapter_;
 };
