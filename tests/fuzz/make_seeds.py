@@ -131,6 +131,15 @@ def main():
           b' {"ip": "127.1.0.9", "ssid": "\\u5854", "channel": 36, "up_time": 10}]}')
     write("fuzz_sim_fleet", "empty", b'{"devices": []}')
 
+    # fuzz_sim_requests: selector (request low 3 bits, device high nibble), then the request payload.
+    write("fuzz_sim_requests", "addressing", bytes([0x10]) + bytes([0]) + bytes([127, 1, 0, 9]) + bytes([255, 255, 0, 0])
+          + bytes([127, 1, 0, 1]) + bytes(8) + bytes(5))
+    write("fuzz_sim_requests", "name", bytes([0x23]) + text("roof-1", 32))
+    write("fuzz_sim_requests", "vlan", bytes([0x34]) + bytes([1, 0]) + struct.pack("<HHHH", 100, 101, 102, 0))
+    write("fuzz_sim_requests", "switch", bytes([0x45]) + bytes([1]) + bytes(15))
+    write("fuzz_sim_requests", "upgrade", bytes([0x57]) + b"firmware.bin" + bytes(256 - 12) + struct.pack("<I", 4096)
+          + bytes([127, 0, 0, 1]) + bytes(4))
+
     # fuzz_tftp_request: read requests with options, and replies.
     write("fuzz_tftp_request", "rrq-options", b"\x00\x01firmware.bin\x00octet\x00blksize\x001428\x00tsize\x000\x00timeout\x003\x00")
     write("fuzz_tftp_request", "rrq-netascii", b"\x00\x01sub/notes.txt\x00netascii\x00")
