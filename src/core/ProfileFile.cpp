@@ -101,7 +101,9 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
             end = text.size();
         }
         std::string_view raw = text.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') {
+        // A CR belongs to the line end only in a CR LF file and only before its LF; anywhere else
+        // it is text, so that writing a key keeps every other byte of the file.
+        if (profile.eol_ == "\r\n" && end < text.size() && !raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
         }
         profile.lines_.push_back(ParseLine(std::string(raw)));

@@ -41,10 +41,14 @@ AcTransmitManage::AcTransmitManage(IDeviceStore& store, LinkOptions options)
     : store_(store), options_(std::move(options)), upTimes_(store) {
     const std::uint16_t ports[kQueues] = {kPortDiscoverRecv, kPortHeartbeat, kPortConfig};
     const char* names[kQueues] = {"discover", "heartbeat", "config"};
+    const Handler handlers[kQueues] = {&AcTransmitManage::ManageEach<&AcTransmitManage::ManageDiscoverPacket>,
+                                       &AcTransmitManage::ManageHeartbeatPackets,
+                                       &AcTransmitManage::ManageEach<&AcTransmitManage::ManageConfigPacket>};
     for (int q = 0; q < kQueues; ++q) {
         receivers_[q] = std::make_unique<Receiver>(options_.queueCapacity);
         receivers_[q]->port = ports[q];
         receivers_[q]->name = names[q];
+        receivers_[q]->handler = handlers[q];
     }
     if (!options_.adapterSource) {
         bool loopback = options_.loopback;
@@ -100,16 +104,9 @@ bool AcTransmitManage::Init(int retransmissionCount, int retransmissionIntervalM
     for (int q = 0; q < kQueues; ++q) {
         threads_.emplace_back([this, q] { ReceiveLoop(*receivers_[q]); });
     }
-    threads_.emplace_back([this] {
-        ManageLoop(*receivers_[kDiscover],
-                   &AcTransmitManage::ManageEach<&AcTransmitManage::ManageDiscoverPacket>);
-    });
-    threads_.emplace_back(
-        [this] { ManageLoop(*receivers_[kHeartbeat], &AcTransmitManage::ManageHeartbeatPackets); });
-    threads_.emplace_back([this] {
-        ManageLoop(*receivers_[kConfig],
-                   &AcTransmitManage::ManageEach<&AcTransmitManage::ManageConfigPacket>);
-    });
+    for (auto& r : receivers_) {
+        threads_.emplace_back([this, &r] { ManageLoop(*r); });
+    }
     if (options_.timerThreads) {
         threads_.emplace_back([this] {
             while (TimerSleep(10000)) {
@@ -202,8 +199,7 @@ void AcTransmitManage::ReceiveLoop(Receiver& r) {
         accepted.clear();
         for (std::size_t i = 0; i < n; ++i) {
             ap_packet_info& record = accepted.emplace_back();
-            if (!AcceptDatagram(r.port, received.from(i), received.data(i), received.length(i), record) ||
-                (r.port != kPortConfig && !PassesFilter(record))) {
+            if (!Accept(r, received.from(i), received.data(i), received.length(i), record)) {
                 accepted.pop_back();
             }
         }
@@ -232,8 +228,29 @@ void AcTransmitManage::ReceiveLoop(Receiver& r) {
     }
 }
 
-void AcTransmitManage::ManageLoop(Receiver& r,
-                                  void (AcTransmitManage::*handler)(std::span<const ap_packet_info>)) {
+bool AcTransmitManage::Accept(const Receiver& r, const sockaddr_in& from, const std::uint8_t* data,
+                              std::size_t length, ap_packet_info& record) const {
+    return AcceptDatagram(r.port, from, data, length, record) &&
+           (r.port == kPortConfig || PassesFilter(record));
+}
+
+bool AcTransmitManage::ReceiveDatagram(std::uint16_t port, const sockaddr_in& from,
+                                       std::span<const std::uint8_t> datagram) {
+    for (auto& r : receivers_) {
+        if (r->port != port) {
+            continue;
+        }
+        ap_packet_info record;
+        if (!Accept(*r, from, datagram.data(), datagram.size(), record)) {
+            return false;
+        }
+        (this->*(r->handler))(std::span<const ap_packet_info>(&record, 1));
+        return true;
+    }
+    return false;
+}
+
+void AcTransmitManage::ManageLoop(Receiver& r) {
     std::vector<ap_packet_info> local;
     for (;;) {
         r.event.Wait();
@@ -244,7 +261,7 @@ void AcTransmitManage::ManageLoop(Receiver& r,
             LOG_INFO("manage ap config");
         }
         r.queue.TakeAll(local);
-        (this->*handler)(local);
+        (this->*(r.handler))(local);
     }
 }
 

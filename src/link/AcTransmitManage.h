@@ -60,6 +60,11 @@ public:
     void ManageHeartbeatPacket(const ap_packet_info& packet);
     void ManageConfigPacket(const ap_packet_info& packet);
 
+    // One datagram of a receive port (9785, 9787 or 9788) through the whole receive path at once,
+    // on the caller's thread and without sockets: the receive test and the MAC filter, then the
+    // port's handler. False when the datagram was dropped. The fuzz targets drive the link here.
+    bool ReceiveDatagram(std::uint16_t port, const sockaddr_in& from, std::span<const std::uint8_t> datagram);
+
     void CheckManageApHeartbeat();
     void CheckManageApRetransmission(); // sleeps one interval, then RetransmissionPass()
     void RetransmissionPass();
@@ -85,10 +90,12 @@ public:
 
 private:
     enum Queue { kDiscover, kHeartbeat, kConfig, kQueues };
+    using Handler = void (AcTransmitManage::*)(std::span<const ap_packet_info>);
     struct Receiver {
         std::atomic<int> fd{-1};
         std::uint16_t port = 0;
         const char* name = "";
+        Handler handler = nullptr;
         BoundedQueue<ap_packet_info> queue;
         AutoResetEvent event;
         std::atomic<bool> stopRecv{false}, stopManage{false};
@@ -121,7 +128,11 @@ private:
 
     void StopThreads();
     void ReceiveLoop(Receiver& r);
-    void ManageLoop(Receiver& r, void (AcTransmitManage::*handler)(std::span<const ap_packet_info>));
+    void ManageLoop(Receiver& r);
+    // The receive thread's test of one datagram: the port's receive test, then (but on the
+    // configuration port) the MAC filter.
+    bool Accept(const Receiver& r, const sockaddr_in& from, const std::uint8_t* data, std::size_t length,
+                ap_packet_info& record) const;
     template <void (AcTransmitManage::*handler)(const ap_packet_info&)>
     void ManageEach(std::span<const ap_packet_info> packets) {
         for (const auto& packet : packets) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <source_location>
 
 // The diagnostic log: one file per run under <data folder>/Logs/, named from the start time
 // (YYYYMMDDhhmmss.log). Lines are written whole, one write per line, from any thread.
@@ -27,8 +26,8 @@ void CloseLogForTests();
 
 } // namespace cpe
 
-#define CPE_LOG(level, ...)                                                                                  \
-    ::cpe::WriteLog(std::source_location::current().function_name(), (level),                                \
-                    static_cast<int>(std::source_location::current().line()), __VA_ARGS__)
+// The calling function's full signature. __PRETTY_FUNCTION__ rather than std::source_location:
+// clang 14 (the fuzzing compiler) cannot build libstdc++'s source_location.
+#define CPE_LOG(level, ...) ::cpe::WriteLog(__PRETTY_FUNCTION__, (level), __LINE__, __VA_ARGS__)
 #define LOG_INFO(...) CPE_LOG(::cpe::kLogInfo, __VA_ARGS__)
 #define LOG_ERROR(...) CPE_LOG(::cpe::kLogError, __VA_ARGS__)

@@ -171,6 +171,11 @@ bool ParseBridge(ConstBytes p, BridgeRequest& out, std::string& why) {
 }
 
 ApplyResult ApplyBridge(ReportBlock& block, ConstBytes p, std::uint8_t apChannel) {
+    BridgeRequest request;
+    std::string why;
+    if (!ParseBridge(p, request, why)) {
+        return Refuse(why); // the fields below are read straight from the payload
+    }
     ReportBlock next = block;
     next[r::kWorkMode] = 2;
     next[r::kBridgeWorkMode] = 2;

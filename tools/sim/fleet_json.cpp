@@ -177,4 +177,26 @@ bool FleetFromJson(const nlohmann::json& doc, std::uint64_t seed, const AddressP
     return true;
 }
 
+bool PlanAddresses(const Cidr& cidr, std::size_t count, AddressPlan& plan, std::string& why) {
+    if (!HostAddresses(cidr, count, plan.addresses, why)) {
+        return false;
+    }
+    plan.mask = MaskOf(cidr.prefix);
+    plan.gateway = cidr.base + 1;
+    return true;
+}
+
+bool FleetFromText(std::string_view text, std::uint64_t seed, const Cidr& cidr, std::vector<SimDevice>& out,
+                   std::string& why) {
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        why = "not valid JSON";
+        return false;
+    }
+    const auto devices = doc.is_object() ? doc.find("devices") : doc.end();
+    const std::size_t count = devices != doc.end() && devices->is_array() ? devices->size() : 0;
+    AddressPlan plan;
+    return PlanAddresses(cidr, count, plan, why) && FleetFromJson(doc, seed, plan, out, why);
+}
+
 } // namespace cpe::sim

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SimDevice.h"
+#include "address_setup.h"
 #include "fleet_gen.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Fleet files: {"devices": [{"mac": "...", "ap_type": 14, "up_time": 100, "ap_name": "...", ...}]}
@@ -23,5 +25,13 @@ nlohmann::json FleetToJson(const std::vector<SimDevice>& fleet);
 // device in the file). Returns false with a reason for a malformed file.
 bool FleetFromJson(const nlohmann::json& doc, std::uint64_t seed, const AddressPlan& plan,
                    std::vector<SimDevice>& out, std::string& why);
+
+// `count` addresses of `cidr` with its mask, the first host as the gateway.
+bool PlanAddresses(const Cidr& cidr, std::size_t count, AddressPlan& plan, std::string& why);
+
+// A fleet file's text: parses it, gives each device an address of `cidr` and builds the fleet.
+// False with a reason for text that is not JSON or not a fleet, or too many devices for the block.
+bool FleetFromText(std::string_view text, std::uint64_t seed, const Cidr& cidr, std::vector<SimDevice>& out,
+                   std::string& why);
 
 } // namespace cpe::sim

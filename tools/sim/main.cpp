@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sys/resource.h>
 
 using namespace cpe::sim;
@@ -45,32 +46,21 @@ int Fail(const std::string& why) {
 }
 
 bool BuildFleet(const Args& a, const Cidr& cidr, std::vector<SimDevice>& fleet, std::string& why) {
-    nlohmann::json doc;
-    std::size_t count = a.devices;
-    if (!a.fleetFile.empty()) {
-        std::ifstream in(a.fleetFile);
-        if (!in) {
-            why = "cannot read " + a.fleetFile;
-            return false;
-        }
-        doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded()) {
-            why = a.fleetFile + ": not valid JSON";
-            return false;
-        }
-        count = doc.contains("devices") && doc["devices"].is_array() ? doc["devices"].size() : 0;
-    }
-    AddressPlan plan;
-    if (!HostAddresses(cidr, count, plan.addresses, why)) {
-        return false;
-    }
-    plan.mask = MaskOf(cidr.prefix);
-    plan.gateway = cidr.base + 1;
     if (a.fleetFile.empty()) {
+        AddressPlan plan;
+        if (!PlanAddresses(cidr, a.devices, plan, why)) {
+            return false;
+        }
         fleet = GenerateFleet(a.seed, plan);
         return true;
     }
-    if (!FleetFromJson(doc, a.seed, plan, fleet, why)) {
+    std::ifstream in(a.fleetFile, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + a.fleetFile;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!FleetFromText(text, a.seed, cidr, fleet, why)) {
         why = a.fleetFile + ": " + why;
         return false;
     }

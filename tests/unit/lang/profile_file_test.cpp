@@ -121,7 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"EmptyFile", "", "SERVER", "Directory", "/d", "[SERVER]\nDirectory=/d\n"},
         WriteCase{"KeepsCrLfAndBom", "\xEF\xBB\xBF[SERVER]\r\nDirectory=a\r\n", "SERVER", "Directory", "b",
                   "\xEF\xBB\xBF[SERVER]\r\nDirectory=b\r\n"},
-        WriteCase{"LineBreakInValueCannotAddLines", "[S]\nk=1\n", "S", "k", "a\nb=c", "[S]\nk=a b=c\n"}),
+        WriteCase{"LineBreakInValueCannotAddLines", "[S]\nk=1\n", "S", "k", "a\nb=c", "[S]\nk=a b=c\n"},
+        WriteCase{"CarriageReturnEndingTheFileKept", "[S]\r\nk=1\r\nx=2\r", "S", "k", "9",
+                  "[S]\r\nk=9\r\nx=2\r"},
+        WriteCase{"CarriageReturnsEndingTheFileKept", "[S]\nk=1\nx=2\r\r", "S", "k", "9",
+                  "[S]\nk=9\nx=2\r\r"},
+        WriteCase{"CrLfLineInLfFileKept", "[S]\nk=1\nx=2\r\n[T]\r\r\n", "S", "k", "9",
+                  "[S]\nk=9\nx=2\r\n[T]\r\r\n"},
+        WriteCase{"ExtraCrInCrLfFileKept", "[S]\r\nk=1\r\n[T]\r\r\n", "S", "k", "9",
+                  "[S]\r\nk=9\r\n[T]\r\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileFileTest, WriteProfileStringUpdatesFileInPlace) {

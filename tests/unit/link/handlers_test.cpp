@@ -3,7 +3,9 @@
 #include "link/AcTransmitManage.h"
 #include "test_packets.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace cpe {
 namespace {
@@ -177,6 +179,39 @@ TEST_F(Handlers, FilterMakesASearchReplaceEveryEntry) {
     link.SetFilter(true, {0, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e});
     link.RemoveSearchedAps();
     EXPECT_EQ(link.managed().size(), 0u);
+}
+
+// The receive path a datagram takes from a port's socket, driven without sockets: the port's
+// receive test and the MAC filter decide, then the port's handler acts.
+TEST_F(Handlers, ReceivedDatagramTakesItsPortsWholePath) {
+    auto receive = [this](std::uint16_t port, const ap_packet_info& p, std::size_t cut = 0) {
+        sockaddr_in from{};
+        std::memcpy(&from, p.sender.data(), sizeof from);
+        const std::size_t length = kHeaderSize + p.data_len() - cut;
+        return link.ReceiveDatagram(port, from, std::span<const std::uint8_t>(p.packet.data(), length));
+    };
+    const auto answer = DevicePacket(1, kMac, "10.0.0.2", Payload(109));
+    const auto report = DevicePacket(2, kMac, "10.0.0.2", Payload(760));
+    const auto heartbeat = DevicePacket(15, kMac, "10.0.0.2", Payload(40));
+
+    EXPECT_FALSE(receive(kPortHeartbeat, answer)) << "type 1 only on 9785";
+    EXPECT_FALSE(receive(kPortDiscoverSend, answer)) << "not a receive port";
+    EXPECT_FALSE(receive(kPortDiscoverRecv, DevicePacket(1, kMac, "10.0.0.2"), 1)) << "shorter than a header";
+    EXPECT_EQ(link.managed().size(), 0u);
+
+    link.SetFilter(true, {2, 0, 0, 0, 0, 9});
+    EXPECT_FALSE(receive(kPortDiscoverRecv, answer)) << "another MAC is searched for";
+    link.SetFilter(false);
+    EXPECT_TRUE(receive(kPortDiscoverRecv, answer));
+    EXPECT_EQ(link.managed().size(), 1u);
+
+    link.SetFilter(true, {2, 0, 0, 0, 0, 9});
+    EXPECT_TRUE(receive(kPortConfig, report)) << "the filter leaves answers alone";
+    EXPECT_EQ(store.rows.count(kMac), 1u);
+    EXPECT_FALSE(receive(kPortHeartbeat, heartbeat));
+    link.SetFilter(false);
+    EXPECT_TRUE(receive(kPortHeartbeat, heartbeat));
+    EXPECT_EQ(store.upTimeWrites, 1);
 }
 
 } // namespace

@@ -26,7 +26,9 @@ inline ap_packet_info DevicePacket(int msgType, const std::string& mac, const st
     PutU16(h + 4, static_cast<std::uint16_t>(msgType));
     ParseMacText(mac, h + 8);
     PutU16(h + 14, static_cast<std::uint16_t>(payload.size()));
-    std::memcpy(h + 16, payload.data(), payload.size());
+    if (!payload.empty()) { // an empty vector's data() may be null, which memcpy must never get
+        std::memcpy(h + 16, payload.data(), payload.size());
+    }
     return p;
 }
 

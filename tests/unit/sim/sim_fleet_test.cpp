@@ -213,5 +213,29 @@ TEST(FleetFile, SurveyApsSetsHowManyForeignAccessPointsAStationHears) {
     EXPECT_EQ(back[1].surveyAps, 0);
 }
 
+// The file's text as cpe-sim reads it: addresses come from the block, one per device in the file.
+TEST(FleetFile, TextTakesItsAddressesFromTheBlock) {
+    Cidr block;
+    ASSERT_TRUE(ParseCidr("127.3.0.0/29", block));
+    std::vector<SimDevice> fleet;
+    std::string why;
+    ASSERT_TRUE(FleetFromText(R"({"devices":[{"ap_name":"a"},{}]})", 1, block, fleet, why)) << why;
+    ASSERT_EQ(fleet.size(), 2u);
+    EXPECT_EQ(IpText(fleet[0].address), "127.3.0.2");
+    EXPECT_EQ(IpText(fleet[1].address), "127.3.0.3");
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    for (const Bad& b :
+         {Bad{R"({"devices":[)", "not valid JSON"}, Bad{"", "not valid JSON"},
+          Bad{R"({"devices":[{},{},{},{},{},{},{},{}]})", ""}, Bad{R"("devices")", "devices"}}) {
+        why.clear();
+        EXPECT_FALSE(FleetFromText(b.text, 1, block, fleet, why)) << b.text;
+        EXPECT_FALSE(why.empty()) << b.text;
+        EXPECT_NE(why.find(b.reason), std::string::npos) << why;
+    }
+}
+
 } // namespace
 } // namespace cpe::sim

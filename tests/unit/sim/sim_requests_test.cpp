@@ -144,6 +144,20 @@ TEST(SimRequests, BridgeMakesTheDeviceAStationOfTheAccessPoint) {
     EXPECT_FALSE(ParseBridge(Sized(327, {}), req, why));
 }
 
+TEST(SimRequests, BridgeRequestThatDoesNotParseChangesNothing) {
+    const auto valid = Sized(328, {{0, Hex("02 00 aa bb cc dd ee 00")}, {8, Text("AP-1")}, {40, Hex("04")}});
+    for (const auto& p : {Sized(10, {{0, Hex("01 00 64 00 65")}}), Sized(0, {}), Sized(328, {}),
+                          Sized(329, {{8, Text("AP-1")}, {40, Hex("04")}})}) {
+        ReportBlock b = Block();
+        const auto res = ApplyBridge(b, p, 149);
+        EXPECT_FALSE(res.ok) << p.size();
+        EXPECT_FALSE(res.why.empty());
+        EXPECT_EQ(b, Block());
+    }
+    ReportBlock b = Block();
+    EXPECT_TRUE(ApplyBridge(b, valid, 149).ok);
+}
+
 TEST(SimRequests, UpgradeRequestNamesTheFileAndItsSize) {
     UpgradeRequest req;
     std::string why;
