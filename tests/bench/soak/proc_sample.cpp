@@ -1,0 +1,28 @@
+#include "proc_sample.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace cpe::soak {
+
+ProcSample SampleSelf() {
+    ProcSample s;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            s.rssMb = std::strtod(line.c_str() + 6, nullptr) / 1024.0; // kB
+        } else if (line.rfind("Threads:", 0) == 0) {
+            s.threads = std::atoi(line.c_str() + 8);
+        }
+    }
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        ++s.openFiles;
+    }
+    return s; // the iterator's own descriptor is counted: the same every time
+}
+
+} // namespace cpe::soak
