@@ -13,6 +13,11 @@ constexpr auto kNoticeInterval = std::chrono::minutes(10);
 // in-place writes (heartbeats), which succeed without new room in the file.
 constexpr auto kFlushInterval = std::chrono::seconds(1);
 
+constexpr const char* kCannotWrite =
+    CPE_TR("The device database cannot be written (is the disk full?). The device list may be incomplete.");
+constexpr const char* kReportsLost =
+    CPE_TR("Device reports were lost while the device database could not be written. Search again.");
+
 } // namespace
 
 void CSqlManagement::NoteWriteFailed(int code, const std::string& error) {
@@ -32,8 +37,7 @@ void CSqlManagement::NoteWriteFailed(int code, const std::string& error) {
     const auto now = std::chrono::steady_clock::now();
     if (notifier_ && !starting_ && now >= nextNotice_) {
         nextNotice_ = now + kNoticeInterval;
-        notifier_(TranslateText("The device database cannot be written (is the disk full?). The device list "
-                                "may be incomplete until it can be written again."));
+        notifier_(TranslateText(kCannotWrite));
     }
 }
 
@@ -60,8 +64,7 @@ void CSqlManagement::NoteWriteDone(bool grew) {
     if (const int dropped = unsaved_.TakeDropped(); dropped > 0) {
         LOG_ERROR("%d device reports were dropped while data.mdb could not be written", dropped);
         if (notifier_) {
-            notifier_(TranslateText("Some device reports were lost while the device database could not be "
-                                    "written. Search again to list every device."));
+            notifier_(TranslateText(kReportsLost));
         }
     }
 }
