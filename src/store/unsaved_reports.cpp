@@ -1,7 +1,6 @@
 #include "store/unsaved_reports.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 namespace cpe {
@@ -13,13 +12,10 @@ void UnsavedReports::Keep(const ap_info_stu& record) {
         return; // keeps its place in the order
     }
     order_.push_back(mac);
-    while (reports_.size() > kMaxReports && !order_.empty()) {
-        dropped_ += static_cast<int>(reports_.erase(order_.front()));
+    if (reports_.size() > kMaxReports) {
+        reports_.erase(order_.front());
         order_.pop_front();
-    }
-    // Entries of forgotten devices are skipped on the way; keep the queue from outgrowing them.
-    if (order_.size() > 2 * kMaxReports) {
-        std::erase_if(order_, [this](const std::string& m) { return !reports_.contains(m); });
+        ++dropped_;
     }
 }
 
@@ -34,22 +30,17 @@ bool UnsavedReports::UpdateUpTime(std::string_view mac, std::string_view ip, std
 }
 
 void UnsavedReports::Forget(std::string_view mac) {
-    if (!reports_.empty()) {
-        reports_.erase(std::string(mac));
-    }
-    if (reports_.empty()) {
-        order_.clear();
+    // Every saved report comes here: nothing to do, and nothing to build, when none waits.
+    if (!reports_.empty() && reports_.erase(std::string(mac)) > 0) {
+        std::erase(order_, mac);
     }
 }
 
 std::vector<ap_info_stu> UnsavedReports::InOrder() const {
     std::vector<ap_info_stu> list;
     list.reserve(reports_.size());
-    std::unordered_set<std::string_view> listed;
     for (const std::string& mac : order_) {
-        if (auto it = reports_.find(mac); it != reports_.end() && listed.insert(mac).second) {
-            list.push_back(it->second);
-        }
+        list.push_back(reports_.at(mac));
     }
     return list;
 }

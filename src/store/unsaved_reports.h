@@ -33,7 +33,7 @@ public:
 
 private:
     std::unordered_map<std::string, ap_info_stu> reports_;
-    std::deque<std::string> order_; // arrival order; may name devices no longer waiting
+    std::deque<std::string> order_; // arrival order of the waiting devices
     int dropped_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <string>
 
 namespace cpe::soak {
@@ -22,6 +24,9 @@ ProcSample SampleSelf() {
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         ++s.openFiles;
     }
+    constexpr double kMb = 1024.0 * 1024.0;
+    s.heapMb = static_cast<double>(mallinfo2().uordblks) / kMb;
+    s.sqliteMb = static_cast<double>(sqlite3_memory_used()) / kMb;
     return s; // the iterator's own descriptor is counted: the same every time
 }
 

@@ -202,10 +202,11 @@ struct Row {
 };
 
 void PrintRow(const Row& r) {
-    std::printf("%6d %8.1f %7d %5d %7d %6d %6d %5d %5d %6d %8.1f %6d %6d/%d/%d/%d\n", r.minute, r.proc.rssMb,
-                r.proc.threads, r.proc.openFiles, r.stored, r.truth.simAlive, r.truth.simDead, r.truth.lost,
-                r.truth.keptDead, r.truth.staleAddress, r.truth.longestListedSilence, r.operations,
-                r.churn.silencedShort, r.churn.silencedLong, r.churn.restarted, r.churn.moved);
+    std::printf("%6d %8.1f %7.1f %7.1f %7d %5d %7d %6d %6d %5d %5d %6d %8.1f %6d %6d/%d/%d/%d\n", r.minute,
+                r.proc.rssMb, r.proc.heapMb, r.proc.sqliteMb, r.proc.threads, r.proc.openFiles, r.stored,
+                r.truth.simAlive, r.truth.simDead, r.truth.lost, r.truth.keptDead, r.truth.staleAddress,
+                r.truth.longestListedSilence, r.operations, r.churn.silencedShort, r.churn.silencedLong,
+                r.churn.restarted, r.churn.moved);
     for (const std::string& e : r.truth.examples) {
         std::printf("       %s\n", e.c_str());
     }
@@ -235,6 +236,9 @@ bool Verdict(const std::vector<Row>& rows) {
         filesMax = std::max(filesMax, rows[i].proc.openFiles);
     }
     const double growth = rssMax - base.proc.rssMb;
+    std::printf("\nheap in use %.1f -> %.1f MB, SQLite %.1f -> %.1f MB (minute %d to the last)",
+                base.proc.heapMb, rows.back().proc.heapMb, base.proc.sqliteMb, rows.back().proc.sqliteMb,
+                base.minute);
     const bool memoryOk = growth <= kRssGrowthMb;
     const bool threadsOk = threadsMax - threadsMin <= kCountSlack;
     const bool filesOk = filesMax - filesMin <= kCountSlack;
@@ -307,8 +311,9 @@ int main(int argc, char** argv) {
         devices, minutes, kHeartbeatSeconds, static_cast<long long>(kChurnPeriod.count()),
         static_cast<long long>(kOperatorPeriod.count()),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::minutes>(kSearchPeriod).count()));
-    std::printf("%6s %8s %7s %5s %7s %6s %6s %5s %5s %6s %8s %6s %s\n", "minute", "RSS MB", "threads", "fds",
-                "listed", "alive", "dead", "lost", "kept", "stale", "silence", "ops", "churn s/l/r/m");
+    std::printf("%6s %8s %7s %7s %7s %5s %7s %6s %6s %5s %5s %6s %8s %6s %s\n", "minute", "RSS MB", "heap",
+                "SQLite", "threads", "fds", "listed", "alive", "dead", "lost", "kept", "stale", "silence",
+                "ops", "churn s/l/r/m");
     const auto start = Clock::now();
     auto nextOperator = start + kOperatorPeriod;
     auto nextChurn = start + std::chrono::minutes(1); // the fleet is found first
