@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QThread>
 
 namespace cpe {
 namespace {
@@ -56,11 +57,20 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     engineOptions.home = options.home.toStdString();
     engineOptions.loopback = options.loopback;
     engineOptions.lcid = options.lcid;
-    engineOptions.storeNotifier = [](const std::string& message) {
-        // No owner window yet; the console goes on with empty lists.
-        QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::Ok);
-        SkinMessageBox(box);
-        box.exec();
+    engineOptions.storeNotifier = [this](const std::string& message) {
+        // No owner window; the console goes on with what the store still has. At start-up the box
+        // comes at once; later the store tells from the thread of the failing write with its lock
+        // held, so the box waits for the GUI thread's event loop.
+        auto show = [text = QString::fromStdString(message)] {
+            QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+            SkinMessageBox(box);
+            box.exec();
+        };
+        if (!main_ && QThread::currentThread() == thread()) {
+            show();
+        } else {
+            QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+        }
     };
     engine_ = std::make_unique<Engine>(std::move(engineOptions));
     if (engine_->Begin() != Engine::Start::Running) {

@@ -77,6 +77,7 @@ ProfileFile::Line ProfileFile::ParseLine(std::string text) {
             line.value = std::string(Trim(trimmed.substr(eq + 1)));
             line.isKey = !line.key.empty();
         }
+        line.unparsed = !line.isKey;
     }
     line.text = std::move(text);
     return line;
@@ -112,21 +113,50 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
     return profile;
 }
 
-ProfileFile ProfileFile::Read(const std::filesystem::path& path) {
+ProfileFile ProfileFile::Read(const std::filesystem::path& path, std::string* problem) {
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    why.clear();
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) {
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
         return ProfileFile();
     }
+    if (ec) {
+        why = ec.message();
+        return ProfileFile();
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        why = "not a regular file";
+        return ProfileFile();
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        why = ec ? ec.message() : "larger than 4 MiB";
+        return ProfileFile();
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        why = errno != 0 ? std::strerror(errno) : "cannot be opened";
         return ProfileFile();
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || text.size() > kMaxFileBytes) {
+        why = in.bad() ? "read error" : "larger than 4 MiB";
         return ProfileFile();
     }
     return Parse(text);
+}
+
+std::vector<int> ProfileFile::UnparsedLines() const {
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].unparsed) {
+            numbers.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return numbers;
 }
 
 const ProfileFile::Line* ProfileFile::Find(std::string_view section, std::string_view key) const {

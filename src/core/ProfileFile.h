@@ -24,8 +24,9 @@ public:
 
     ProfileFile() = default;
 
-    // Reads and parses the file; a missing or unreadable file gives an empty profile.
-    static ProfileFile Read(const std::filesystem::path& path);
+    // Reads and parses the file; a missing or unreadable file gives an empty profile. `problem`,
+    // when given, says why a file that is there could not be read (empty for a missing file).
+    static ProfileFile Read(const std::filesystem::path& path, std::string* problem = nullptr);
     static ProfileFile Parse(std::string_view text);
 
     // True when the file existed and could be read (even when empty).
@@ -39,6 +40,9 @@ public:
     std::string GetString(std::string_view section, std::string_view key, std::string_view def = {},
                           std::size_t bufferSize = kSettingBuffer) const;
     bool HasKey(std::string_view section, std::string_view key) const;
+    // Lines that are neither blank, a comment, a section nor a key (1-based numbers): the file is
+    // not what it should be, although a profile lookup just skips them.
+    std::vector<int> UnparsedLines() const;
     // Every key of the section with its value, in file order, duplicates included.
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
@@ -59,6 +63,7 @@ private:
         std::string value;   // for key lines: the trimmed value
         bool isSection = false;
         bool isKey = false;
+        bool unparsed = false;
     };
 
     static Line ParseLine(std::string text);

@@ -74,6 +74,23 @@ std::string Describe(std::string_view section, std::string_view key, std::string
            ": " + std::string(why);
 }
 
+// Reads one settings file; what keeps it from being read, or lines that are no setting at all,
+// join the ignored lines (the keys that could be read still apply).
+ProfileFile ReadChecked(const std::filesystem::path& path, std::vector<std::string>& ignored) {
+    std::string problem;
+    ProfileFile profile = ProfileFile::Read(path, &problem);
+    if (!problem.empty()) {
+        ignored.push_back(path.string() + " cannot be read (" + problem + "); its values do not apply");
+    }
+    if (const std::vector<int> unparsed = profile.UnparsedLines(); !unparsed.empty()) {
+        ignored.push_back(
+            path.string() + ": " + std::to_string(unparsed.size()) +
+            " lines are neither a section, a key nor a comment and are ignored (the first is line " +
+            std::to_string(unparsed.front()) + ")");
+    }
+    return profile;
+}
+
 } // namespace
 
 bool ParseColour(std::string_view text, Rgb& colour) {
@@ -121,14 +138,14 @@ int LeadingInt(std::string_view text) {
 
 Settings Settings::Load(const std::filesystem::path& iniPath) {
     Settings settings;
-    settings.Apply(ProfileFile::Read(iniPath));
+    settings.Apply(ReadChecked(iniPath, settings.ignored));
     return settings;
 }
 
 Settings Settings::LoadLayered(const std::filesystem::path& defaultsIni, const std::filesystem::path& userIni,
                                bool* userApplied) {
     Settings settings = Load(defaultsIni);
-    const ProfileFile user = ProfileFile::Read(userIni);
+    const ProfileFile user = ReadChecked(userIni, settings.ignored);
     if (user.exists()) {
         settings.Apply(user);
     }

@@ -52,7 +52,8 @@ struct Settings {
     bool loopback = false; // [Setting] Loopback: use only lo (127.0.0.0/8)
     std::string codePage;  // [Setting] CodePage: console code page, empty = the locale's charset
 
-    // Values that were present but could not be used, one readable line each, for the log.
+    // Values that were present but could not be used, and files that are there but cannot be
+    // read or hold lines that are no setting, one readable line each, for the log.
     std::vector<std::string> ignored;
 
     friend bool operator==(const Settings&, const Settings&) = default;

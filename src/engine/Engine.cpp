@@ -3,6 +3,9 @@
 #include "core/CodePage.h"
 #include "link/log.h"
 
+#include <csignal>
+#include <cstdio>
+
 namespace cpe {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {}
@@ -12,9 +15,13 @@ Engine::~Engine() {
 }
 
 Engine::Start Engine::Begin() {
-    paths_ = ResolveAppPaths(options_.home);
+    // A file-size limit (ulimit -f) would otherwise end the process at the first write past it;
+    // ignored, the write fails like one on a full disk and is handled as such.
+    std::signal(SIGXFSZ, SIG_IGN);
+    paths_ = options_.environment ? ResolveAppPaths(*options_.environment, options_.home)
+                                  : ResolveAppPaths(options_.home);
     SetCurrentAppPaths(paths_);
-    OpenLog(paths_.dataDir);
+    OpenLogFile();
     LOG_INFO("%s starting, application folder %s, data folder %s", options_.program, paths_.appDir.c_str(),
              paths_.dataDir.c_str());
     if (!instance_.Acquire()) {
@@ -22,18 +29,37 @@ Engine::Start Engine::Begin() {
                  instance_.error().c_str());
         return instance_.anotherInstance() ? Start::AnotherInstance : Start::LockFailed;
     }
-    language_ = LoadLanguage(paths_.appDir, options_.lcid);
-    LOG_INFO("language %u, pack %s", language_.lcid,
-             language_.packLoaded ? language_.packPath.c_str() : "none");
+    LoadLanguagePack();
     LoadSettings();
     StartStoreAndLink();
     return Start::Running;
 }
 
+void Engine::OpenLogFile() {
+    if (!OpenLog(paths_.dataDir, &logError_)) {
+        // Nowhere else to say it: the console runs on without a log.
+        std::fprintf(stderr, "%s: running without a log: %s\n", options_.program, logError_.c_str());
+    }
+}
+
+void Engine::LoadLanguagePack() {
+    language_ = LoadLanguage(paths_.appDir, options_.lcid);
+    LOG_INFO("language %u, pack %s", language_.lcid,
+             language_.packLoaded ? language_.packPath.c_str() : "none");
+    for (const std::string& problem : language_.problems) {
+        LOG_ERROR("%s", problem.c_str());
+    }
+}
+
 void Engine::LoadSettings() {
     const std::filesystem::path userFile = UserSettingsFile(paths_);
     bool userApplied = false;
-    settings_ = Settings::LoadLayered(paths_.appDir / kSettingFileName, userFile, &userApplied);
+    const std::filesystem::path defaults = paths_.appDir / kSettingFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(defaults, ec)) {
+        LOG_INFO("settings: no %s, the built-in defaults apply", defaults.c_str());
+    }
+    settings_ = Settings::LoadLayered(defaults, userFile, &userApplied);
     if (userApplied) {
         LOG_INFO("settings: the defaults overridden by %s", userFile.c_str());
     }
@@ -49,11 +75,16 @@ void Engine::LoadSettings() {
 
 void Engine::StartStoreAndLink() {
     store_ = std::make_unique<CSqlManagement>(paths_.dataDir, [this](const std::string& message) {
-        storeError_ = message;
+        if (starting_) {
+            storeError_ = message; // read by the starting thread only
+        }
         if (options_.storeNotifier) {
             options_.storeNotifier(message);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", options_.program, message.c_str());
         }
     });
+    starting_ = false;
     if (!store_->IsOpen()) {
         LOG_ERROR("the device store could not be opened at %s", store_->path().c_str());
     }

@@ -17,11 +17,16 @@
 namespace cpe {
 
 struct EngineOptions {
-    const char* program = "";               // named in the log's first line
-    std::filesystem::path home;             // --home: the data folder; empty for the default
-    bool loopback = false;                  // --loopback; [Setting] Loopback=1 turns it on as well
-    std::optional<std::uint32_t> lcid;      // --lcid; empty: Language.ini, then the locale
-    CSqlManagement::Notifier storeNotifier; // told when data.mdb cannot be opened
+    const char* program = "";          // named in the log's first line
+    std::filesystem::path home;        // --home: the data folder; empty for the default
+    bool loopback = false;             // --loopback; [Setting] Loopback=1 turns it on as well
+    std::optional<std::uint32_t> lcid; // --lcid; empty: Language.ini, then the locale
+    // Told when data.mdb cannot be opened (on the starting thread) and when it cannot be written
+    // while running (on the thread of the failing write, which may be any). Without one the
+    // texts go to stderr.
+    CSqlManagement::Notifier storeNotifier;
+    // Tests lay out their own application folder; empty: the process's own.
+    std::optional<PathEnvironment> environment;
 };
 
 // The engine both programs run on, brought up in one order: paths, log, the single-instance lock,
@@ -51,8 +56,11 @@ public:
 
     bool storeOpen() const { return store_ && store_->IsOpen(); }
     bool linkRunning() const { return linkRunning_; }
+    // Why data.mdb could not be opened at start-up (empty when it opened).
     const std::string& storeError() const { return storeError_; }
     const std::string& linkError() const { return linkError_; }
+    // Why the run has no log (empty when it has one).
+    const std::string& logError() const { return logError_; }
 
     // Valid after Begin() returned Running.
     CSqlManagement& store() { return *store_; }
@@ -67,12 +75,16 @@ private:
     bool loopback_ = false;
     std::string storeError_;
     std::string linkError_;
+    std::string logError_;
+    bool starting_ = true; // until the store is open
     bool linkRunning_ = false;
     // Declared in construction order, so the link goes before the adapter and the store.
     std::unique_ptr<CSqlManagement> store_;
     std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storePort_;
     std::unique_ptr<AcTransmitManage> link_;
 
+    void OpenLogFile();
+    void LoadLanguagePack();
     void LoadSettings();
     void StartStoreAndLink();
 };

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -45,9 +46,17 @@ bool IsPlainName(std::string_view name) {
            name != "." && name != "..";
 }
 
-bool IsUsablePack(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec;
+// The pack's texts, or nothing (with the reason in `problem` when the file is there but cannot
+// be read) when the file is missing, empty or unreadable.
+std::optional<ProfileFile> ReadPack(const std::filesystem::path& path, std::string& problem) {
+    ProfileFile file = ProfileFile::Read(path, &problem);
+    if (!file.exists() || file.empty()) {
+        if (problem.empty()) {
+            problem = file.exists() ? "empty" : "missing";
+        }
+        return std::nullopt;
+    }
+    return file;
 }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -63,21 +72,44 @@ LanguageInfo LoadLanguage(const std::filesystem::path& appDir, std::optional<std
     auto pack = std::make_shared<LoadedPack>();
     LanguageInfo& info = pack->info;
     info.lcid = lcid.value_or(SystemDefaultLcid());
-    info.packName = GetProfileString(folder / "Language.ini", "LCID", std::to_string(info.lcid), {},
-                                     ProfileFile::kLanguageBuffer);
+    std::string problem;
+    const std::filesystem::path index = folder / "Language.ini";
+    info.packName = ProfileFile::Read(index, &problem)
+                        .GetString("LCID", std::to_string(info.lcid), {}, ProfileFile::kLanguageBuffer);
+    if (!problem.empty()) {
+        info.problems.push_back(index.string() + " cannot be read (" + problem + ")");
+    }
     if (!IsPlainName(info.packName)) {
         info.packName = std::string(kDefaultPack);
         info.lcid = kLcidEnglishUs;
     }
     info.packPath = folder / (info.packName + ".lng");
-    if (!IsUsablePack(info.packPath)) {
+    std::optional<ProfileFile> file = ReadPack(info.packPath, problem);
+    if (!file) {
+        if (info.packName != kDefaultPack) {
+            info.problems.push_back("language pack " + info.packPath.string() + " for locale " +
+                                    std::to_string(info.lcid) + ": " + problem + "; English texts are shown");
+        }
         // The English pack still carries the texts that differ from their keys ("On2" -> On).
         info.lcid = kLcidEnglishUs;
         info.packPath = folder / (std::string(kDefaultPack) + ".lng");
+        file = ReadPack(info.packPath, problem);
+        if (!file) {
+            info.problems.push_back("language pack " + info.packPath.string() + ": " + problem +
+                                    "; the texts are shown as written");
+        }
     }
-    const ProfileFile file = ProfileFile::Read(info.packPath);
-    info.packLoaded = file.exists() && !file.empty();
-    for (auto& [key, value] : file.Entries(kTextSection)) {
+    info.packLoaded = file.has_value();
+    if (!file) {
+        file.emplace();
+    }
+    if (const std::vector<int> unparsed = file->UnparsedLines(); !unparsed.empty()) {
+        info.problems.push_back(info.packPath.string() + ": " + std::to_string(unparsed.size()) +
+                                " lines are neither a section, a key nor a comment and are ignored (the "
+                                "first is line " +
+                                std::to_string(unparsed.front()) + ")");
+    }
+    for (auto& [key, value] : file->Entries(kTextSection)) {
         // The first of duplicate keys wins, as in a profile lookup.
         pack->texts.try_emplace(AsciiLower(key), CutToChars(value, ProfileFile::kLanguageBuffer - 1));
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Marks a literal as an operator text that is translated later (kept in a table, translated when
 // shown). The pack check in the tests finds these and the literals given to TranslateText.
@@ -25,6 +26,8 @@ struct LanguageInfo {
     std::string packName;           // from Language.ini, "English" when it names none
     std::filesystem::path packPath; // the pack whose texts are shown
     bool packLoaded = false;        // false: every lookup gives the English text
+    // Why the pack shown is not the one chosen, or what is wrong with it, for the log.
+    std::vector<std::string> problems;
 };
 
 // Chooses and loads the pack for the system locale, or for lcid when given (--lcid). When the

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -17,6 +18,8 @@ namespace {
 std::mutex g_logMutex;
 int g_logFd = -1;
 std::filesystem::path g_logPath;
+int g_lostLines = 0; // lines that could not be written since the last one that could
+std::string g_lostReason;
 
 std::tm LocalTime(std::time_t t) {
     std::tm tm{};
@@ -59,28 +62,8 @@ bool WriteWhole(int fd, const std::string& line) {
     return true;
 }
 
-} // namespace
-
-bool OpenLog(const std::filesystem::path& dataDir) {
-    std::error_code ec;
-    auto folder = dataDir / "Logs";
-    std::filesystem::create_directories(folder, ec);
-    auto path = folder / FileNameFor(std::time(nullptr));
-    // O_EXCL: a file of that name means another run owns it, and this run goes without a log.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    std::lock_guard lock(g_logMutex);
-    if (g_logFd >= 0) {
-        ::close(g_logFd);
-    }
-    g_logFd = fd;
-    g_logPath = path;
-    return true;
-}
-
-bool WriteLog(const char* signature, int level, int line, const char* format, ...) {
+// Time stamp, level, thread and origin: everything of a line before its message.
+std::string LineStart(const char* signature, int level, int line) {
     std::string text;
     text.reserve(256);
     AppendTimeStamp(text);
@@ -93,6 +76,36 @@ bool WriteLog(const char* signature, int level, int line, const char* format, ..
     char origin[512];
     std::snprintf(origin, sizeof origin, "[%s:%d]", signature ? signature : "", line);
     text += origin;
+    return text;
+}
+
+} // namespace
+
+bool OpenLog(const std::filesystem::path& dataDir, std::string* error) {
+    std::error_code ec;
+    auto folder = dataDir / "Logs";
+    std::filesystem::create_directories(folder, ec);
+    auto path = folder / FileNameFor(std::time(nullptr));
+    // O_EXCL: a file of that name means another run owns it, and this run goes without a log.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) {
+            *error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        }
+        return false;
+    }
+    std::lock_guard lock(g_logMutex);
+    if (g_logFd >= 0) {
+        ::close(g_logFd);
+    }
+    g_logFd = fd;
+    g_logPath = path;
+    g_lostLines = 0;
+    return true;
+}
+
+bool WriteLog(const char* signature, int level, int line, const char* format, ...) {
+    std::string text = LineStart(signature, level, line);
 
     va_list args;
     va_start(args, format);
@@ -115,8 +128,27 @@ bool WriteLog(const char* signature, int level, int line, const char* format, ..
     if (g_logFd < 0) {
         return false;
     }
+    if (g_lostLines > 0) {
+        // Said in a line of its own before this one, so the gap in the log is never silent.
+        const std::string lost = LineStart(signature, kLogError, line) + std::to_string(g_lostLines) +
+                                 " log lines before this one could not be written: " + g_lostReason + "\r\n";
+        ::lseek(g_logFd, 0, SEEK_END);
+        if (!WriteWhole(g_logFd, lost)) {
+            ++g_lostLines;
+            return false;
+        }
+        g_lostLines = 0;
+    }
     ::lseek(g_logFd, 0, SEEK_END);
-    return WriteWhole(g_logFd, text);
+    if (WriteWhole(g_logFd, text)) {
+        return true;
+    }
+    if (g_lostLines++ == 0) {
+        g_lostReason = std::strerror(errno);
+        std::fprintf(stderr, "log: cannot write %s: %s; lines are lost until it can be written\n",
+                     g_logPath.c_str(), g_lostReason.c_str());
+    }
+    return false;
 }
 
 std::filesystem::path LogFilePath() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // The diagnostic log: one file per run under <data folder>/Logs/, named from the start time
 // (YYYYMMDDhhmmss.log). Lines are written whole, one write per line, from any thread.
@@ -8,13 +9,15 @@ namespace cpe {
 
 enum LogLevel : int { kLogInfo = 0, kLogError = 1 };
 
-// Creates the log folder (with missing parents) and a new log file in it. Returns false when the
-// file cannot be created (for example a second process in the same second); the process then
-// runs without a log.
-bool OpenLog(const std::filesystem::path& dataDir);
+// Creates the log folder (with missing parents) and a new log file in it. Returns false, with the
+// reason in *error when given, when the file cannot be created (for example a second process in
+// the same second, or a folder that cannot be written); the process then runs without a log.
+bool OpenLog(const std::filesystem::path& dataDir, std::string* error = nullptr);
 
 // Writes one line. Any level other than kLogError is written as INFO. Returns false when there
-// is no log file. Callers normally use the LOG_INFO / LOG_ERROR macros.
+// is no log file or the line cannot be written (a full disk): the first such line is told on
+// stderr, and the next line that can be written is preceded by one saying how many were lost. Callers
+// normally use the LOG_INFO / LOG_ERROR macros.
 bool WriteLog(const char* signature, int level, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 

@@ -35,7 +35,7 @@ void RemoveDatabaseFiles(const std::filesystem::path& path) {
 } // namespace
 
 CSqlManagement::CSqlManagement(const std::filesystem::path& folder, Notifier notifier)
-    : path_(folder / kDatabaseName) {
+    : path_(folder / kDatabaseName), notifier_(std::move(notifier)) {
     RemoveDatabaseFiles(path_);
     CreateDatabase();
     bool opened = false;
@@ -47,11 +47,14 @@ CSqlManagement::CSqlManagement(const std::filesystem::path& folder, Notifier not
             LOG_ERROR("%s", db_.LastError().c_str());
             db_.Close();
         }
+        starting_ = false;
+        writeFailing_ = false;
+        failedWrites_ = 0;
     }
     if (!opened) {
         std::string message = TranslateText("Failed to open database, unable to get data.");
-        if (notifier) {
-            notifier(message);
+        if (notifier_) {
+            notifier_(message);
         } else {
             std::fprintf(stderr, "%s\n", message.c_str());
         }
@@ -123,7 +126,7 @@ bool CSqlManagement::ExecuteWithAttempts(std::string_view sql) {
         if (db_.Execute(sql)) {
             return true;
         }
-        LOG_ERROR("%s", db_.LastError().c_str());
+        NoteWriteFailed(db_.LastCode(), db_.LastError());
     }
     return false;
 }

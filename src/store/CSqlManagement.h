@@ -4,8 +4,10 @@
 #include "store/config_otherwl_basic.h"
 #include "store/search_index.h"
 #include "store/sqlite_db.h"
+#include "store/unsaved_reports.h"
 #include "store/vocabulary.h" // status codes
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,9 +25,14 @@ namespace cpe {
 // at construction and deleted at destruction. Every operation holds the one lock for its whole
 // run, so the link manager's threads and the interface thread may call it at the same time.
 // With the connection closed every operation does nothing and returns false, 0 or nothing.
+// When data.mdb cannot be written while the console runs (a full disk, a failing write), the
+// first failure is logged and told, later ones only counted; the reports that could not be saved
+// wait in memory and are written as soon as a write succeeds again.
 class CSqlManagement {
 public:
-    // Told once, with the translated text, when the database cannot be opened.
+    // Told, with the translated text, when the database cannot be opened, and when it cannot be
+    // written while running (once per failure, at most every ten minutes). Called on the thread
+    // of the failing operation, with the store's lock held: it must not call the store.
     using Notifier = std::function<void(const std::string& message)>;
 
     explicit CSqlManagement(const std::filesystem::path& folder, Notifier notifier = {});
@@ -96,6 +103,25 @@ private:
     SqliteDb db_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
     std::vector<SqliteStatement*> used_;
+    Notifier notifier_;
+    bool starting_ = true; // a failure to create the file is told as one that cannot open
+    // While data.mdb cannot be written.
+    bool writeFailing_ = false;
+    bool flushing_ = false;
+    int failedWrites_ = 0;
+    std::chrono::steady_clock::time_point nextFlush_{};
+    std::chrono::steady_clock::time_point nextNotice_{};
+    UnsavedReports unsaved_;
+
+    // With the lock held: a write failed with `code` (logged and told as above when the file
+    // cannot be written, logged as it is otherwise), or a write succeeded. `grew`: the write may
+    // have needed new room in the file, so the waiting reports are tried at once.
+    void NoteWriteFailed(int code, const std::string& error);
+    void NoteWriteDone(bool grew);
+    bool WriteReport(const ap_info_stu& record);
+    // Runs a statement without rows; a failure goes through NoteWriteFailed.
+    bool StepWrite(SqliteStatement& statement);
+    bool FlushUnsaved();
 
     bool CreateDatabase();
     bool ExecuteWithAttempts(std::string_view sql);

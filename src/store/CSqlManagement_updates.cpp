@@ -31,9 +31,15 @@ bool CSqlManagement::SaveApInfo(const ap_info_stu& record) {
         return false;
     }
     if (s->Next() == SqliteStatement::Step::Error) {
-        LOG_ERROR("%s", s->LastError().c_str());
+        NoteWriteFailed(s->LastCode(), s->LastError());
+        if (IsStorageFailure(s->LastCode())) {
+            unsaved_.Keep(record);
+        }
         return false;
     }
+    s->Reset();
+    unsaved_.Forget(record.mac()); // an older report that waited is out of date now
+    NoteWriteDone(true);
     return true;
 }
 
@@ -59,9 +65,12 @@ void CSqlManagement::UpdateApUpTimes(std::span<const UpTime> updates) {
     for (std::size_t i = 0; i < updates.size(); ++i) {
         WriteUpTime(updates[i].mac, texts[i].first, updates[i].upTime, texts[i].second);
     }
-    if (inTransaction && !db_.Execute("COMMIT")) {
-        LOG_ERROR("%s", db_.LastError().c_str());
-        db_.Execute("ROLLBACK");
+    // SQLite may have rolled the transaction back itself after a failed write.
+    if (inTransaction && db_.InTransaction() && !db_.Execute("COMMIT")) {
+        NoteWriteFailed(db_.LastCode(), db_.LastError());
+        if (db_.InTransaction()) {
+            db_.Execute("ROLLBACK");
+        }
     }
 }
 
@@ -71,21 +80,35 @@ bool CSqlManagement::WriteUpTime(std::string_view mac, const std::string& ipText
     // left as it is and only the row is rewritten.
     SqliteStatement* s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2 WHERE mac=?3 AND ip=?4");
     if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, mac) ||
-        !s->BindText(4, ipText) || s->Next() != SqliteStatement::Step::Done) {
+        !s->BindText(4, ipText)) {
+        return false;
+    }
+    if (!StepWrite(*s)) {
         return false;
     }
     if (db_.Changes() == 0) {
         s = Statement("UPDATE ap_info SET up_time=?1,up_time_str=?2,ip=?3,ip_num=?4 WHERE mac=?5");
         if (!s || !s->BindInt(1, upTime) || !s->BindText(2, upTimeText) || !s->BindText(3, ipText) ||
-            !s->BindDouble(4, IpTextToNumber(ipText)) || !s->BindText(5, mac) ||
-            s->Next() != SqliteStatement::Step::Done || db_.Changes() == 0) {
+            !s->BindDouble(4, IpTextToNumber(ipText)) || !s->BindText(5, mac) || !StepWrite(*s)) {
             return false;
+        }
+        if (db_.Changes() == 0) {
+            return !unsaved_.empty() && unsaved_.UpdateUpTime(mac, ipText, upTime);
         }
     }
     index_.PutHeartbeatTexts(ipText, upTimeText);
     // Statements of a batch run one after the other: let this one go before the next.
     s->Reset();
+    NoteWriteDone(false);
     return true;
+}
+
+bool CSqlManagement::StepWrite(SqliteStatement& statement) {
+    if (statement.Next() != SqliteStatement::Step::Error) {
+        return true;
+    }
+    NoteWriteFailed(statement.LastCode(), statement.LastError());
+    return false;
 }
 
 bool CSqlManagement::SetApStatus(std::string_view mac, int status) {
@@ -99,7 +122,7 @@ bool CSqlManagement::SetApStatus(std::string_view mac, int status) {
     if (!s || !s->BindInt(1, status) || !s->BindText(2, text) || !s->BindText(3, mac)) {
         return false;
     }
-    return s->Next() == SqliteStatement::Step::Done && db_.Changes() > 0;
+    return StepWrite(*s) && db_.Changes() > 0;
 }
 
 namespace {
@@ -122,7 +145,7 @@ bool CSqlManagement::MarkApUpgrading(std::string_view mac) {
         !s->BindInt(4, kApUpgradeWait)) {
         return false;
     }
-    return s->Next() == SqliteStatement::Step::Done && db_.Changes() > 0;
+    return StepWrite(*s) && db_.Changes() > 0;
 }
 
 bool CSqlManagement::ResetApUpgradeFail(std::string_view mac) {
@@ -137,7 +160,7 @@ bool CSqlManagement::ResetApUpgradeFail(std::string_view mac) {
         !s->BindInt(4, kApUpgradeFail)) {
         return false;
     }
-    return s->Next() == SqliteStatement::Step::Done && db_.Changes() > 0;
+    return StepWrite(*s) && db_.Changes() > 0;
 }
 
 bool CSqlManagement::IsApWaitingUpgrade(std::string_view mac) {
@@ -169,12 +192,10 @@ bool CSqlManagement::DeleteApInfo(std::string_view mac) {
         if (!db_.IsOpen()) {
             continue;
         }
+        unsaved_.Forget(mac); // a device that goes needs no report kept for it
         SqliteStatement* s = Statement("DELETE FROM ap_info WHERE mac=?1");
-        if (s && s->BindText(1, mac) && s->Next() == SqliteStatement::Step::Done) {
+        if (s && s->BindText(1, mac) && StepWrite(*s)) {
             return true;
-        }
-        if (s) {
-            LOG_ERROR("%s", s->LastError().c_str());
         }
     }
     return false;
@@ -207,9 +228,11 @@ void CSqlManagement::SaveOtherApInfo(std::span<const std::uint8_t> answer) {
         const std::uint8_t* entry = answer.data() + kSurveyHeader + kSurveyEntrySize * i;
         SaveOtherApEntry(packetCount, packetId, static_cast<int>(icount), entry);
     }
-    if (inTransaction && !db_.Execute("COMMIT")) {
-        LOG_ERROR("%s", db_.LastError().c_str());
-        db_.Execute("ROLLBACK");
+    if (inTransaction && db_.InTransaction() && !db_.Execute("COMMIT")) {
+        NoteWriteFailed(db_.LastCode(), db_.LastError());
+        if (db_.InTransaction()) {
+            db_.Execute("ROLLBACK");
+        }
     }
 }
 
@@ -230,10 +253,9 @@ bool CSqlManagement::SaveOtherApEntry(int packetCount, int packetId, int icount,
     bool ok = s && s->BindInt(1, packetCount) && s->BindInt(2, packetId) && s->BindInt(3, icount) &&
               s->BindText(4, MacBytesToText(mac)) && s->BindText(5, ssid) && s->BindInt(6, ap.signal()) &&
               s->BindInt(7, ap.channel()) && s->BindInt(8, ap.secure_mode()) &&
-              s->BindInt(9, ap.exchannel()) && s->BindInt(10, ap.bandwidth()) &&
-              s->Next() == SqliteStatement::Step::Done;
-    if (s && !ok) {
-        LOG_ERROR("%s", s->LastError().c_str());
+              s->BindInt(9, ap.exchannel()) && s->BindInt(10, ap.bandwidth()) && StepWrite(*s);
+    if (ok) {
+        NoteWriteDone(true);
     }
     return ok;
 }

@@ -11,6 +11,7 @@ SqliteStatement::~SqliteStatement() {
 
 void SqliteStatement::KeepError(int rc) {
     sqlite3* db = stmt_ ? sqlite3_db_handle(stmt_) : nullptr;
+    code_ = db ? sqlite3_extended_errcode(db) : rc;
     error_ = "Query = ";
     error_ += stmt_ ? sqlite3_sql(stmt_) : "";
     error_ += "\nSQLite error ";
@@ -94,6 +95,7 @@ bool SqliteDb::Open(const std::filesystem::path& path) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        code_ = rc;
         error_ = "Connection String = " + path_ + "\nSQLite error " + std::to_string(rc) + ": " +
                  (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -113,6 +115,7 @@ void SqliteDb::Close() {
 
 bool SqliteDb::Execute(std::string_view sql) {
     if (!db_) {
+        code_ = SQLITE_MISUSE;
         error_ = "Connection String = " + path_ + "\nconnection is closed";
         return false;
     }
@@ -120,6 +123,7 @@ bool SqliteDb::Execute(std::string_view sql) {
     std::string text(sql);
     int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
+        code_ = sqlite3_extended_errcode(db_);
         error_ = "Query = " + text + "\nSQLite error " + std::to_string(rc) + ": " +
                  (message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
@@ -159,6 +163,7 @@ int SqliteDb::Changes() const {
 
 std::unique_ptr<SqliteStatement> SqliteDb::Prepare(std::string_view sql) {
     if (!db_) {
+        code_ = SQLITE_MISUSE;
         error_ = "Connection String = " + path_ + "\nconnection is closed";
         return nullptr;
     }
@@ -174,6 +179,26 @@ std::unique_ptr<SqliteStatement> SqliteDb::Prepare(std::string_view sql) {
     auto statement = std::make_unique<SqliteStatement>();
     statement->stmt_ = stmt;
     return statement;
+}
+
+} // namespace cpe
+
+namespace cpe {
+
+bool SqliteDb::InTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+bool IsStorageFailure(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace cpe

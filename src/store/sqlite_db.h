@@ -39,11 +39,14 @@ public:
     // Ready for the next run; bindings are kept until rebound.
     void Reset();
     const std::string& LastError() const { return error_; }
+    // SQLite's extended result code of the last failure.
+    int LastCode() const { return code_; }
 
 private:
     friend class SqliteDb;
     sqlite3_stmt* stmt_ = nullptr;
     std::string error_;
+    int code_ = 0;
     void KeepError(int rc);
 };
 
@@ -74,12 +77,21 @@ public:
     void SetUpdateHook(void (*hook)(void*, int, const char*, const char*, long long), void* userData);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
+    // False in autocommit mode, including after SQLite rolled a transaction back on its own (it
+    // may, when the disk is full or a write fails).
+    bool InTransaction() const;
     const std::string& LastError() const { return error_; }
+    int LastCode() const { return code_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string error_;
+    int code_ = 0;
 };
+
+// True for the result codes of a database file that cannot be written: a full disk, a failed
+// write or a file that became read-only. Such a failure says nothing about the statement.
+bool IsStorageFailure(int code);
 
 } // namespace cpe

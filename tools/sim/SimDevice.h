@@ -33,6 +33,14 @@ struct SimDevice {
     std::uint64_t heartbeatGen = 0; // a heartbeat chain stops when this changes
     std::uint32_t acks = 0;
     std::uint32_t heartbeats = 0;
+    // What a test needs to judge the console's expiry: when the last report was asked for, when
+    // the last heartbeat left, the longest silence between heartbeats since that report, and when
+    // the device last sent anything at all.
+    double reportedAt = -1;
+    double lastBeat = -1;
+    double longestGap = 0;
+    double movedAt = -1;  // last change of address
+    double lastSent = -1; // anything sent to the console (a discovery answer keeps a device too)
 
     std::uint32_t UpTime(double now) const {
         const double up = now > bootTime ? now - bootTime : 0;

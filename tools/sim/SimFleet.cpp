@@ -4,6 +4,7 @@
 #include "link/message_types.h"
 #include "sim_log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 
 namespace cpe::sim {
@@ -173,6 +174,7 @@ void SimFleet::Transmit(std::size_t i, Ipv4 from, Ipv4 to, std::uint16_t port, c
             continue;
         }
         ++sent_;
+        devices_[i].lastSent = loop_.Now();
         events_.Datagram({"tx", port, peer, local, wire, note});
     }
 }
@@ -197,6 +199,8 @@ void SimFleet::Heartbeat(std::size_t i, std::uint64_t gen) {
     const double now = loop_.Now();
     if (dev.Online(now) && !faults_.Silent(KORVA_APHeartbeat)) {
         ++dev.heartbeats;
+        dev.longestGap = std::max(dev.longestGap, now - std::max(dev.lastBeat, dev.reportedAt));
+        dev.lastBeat = now;
         Transmit(
             i, dev.address, dev.console, kPortHeartbeat,
             EncodeDatagram(dev.apType, KORVA_APHeartbeat, 0, dev.mac, EncodeHeartbeat(dev, dev.UpTime(now))));
@@ -241,6 +245,37 @@ void SimFleet::MoveTo(std::size_t i, Ipv4 addr, Ipv4 mask) {
     }
     Event(i, "address", {{"from", IpText(dev.address)}, {"to", IpText(addr)}});
     dev.address = addr;
+    dev.movedAt = loop_.Now();
+}
+
+void SimFleet::Silence(std::size_t i, double seconds) {
+    SimDevice& dev = devices_[i];
+    dev.offlineUntil = std::max(dev.offlineUntil, loop_.Now() + seconds);
+    Event(i, "silent", {{"seconds", seconds}});
+}
+
+void SimFleet::Move(std::size_t i, Ipv4 addr) {
+    SimDevice& dev = devices_[i];
+    // The next report names the address the device now sends from, as after a lease change.
+    PutIp(dev.block, r::kIp, addr);
+    MoveTo(i, addr, GetIp(dev.block, r::kMask));
+}
+
+nlohmann::json SimFleet::Truth() const {
+    const double now = loop_.Now();
+    nlohmann::json list = nlohmann::json::array();
+    for (const SimDevice& d : devices_) {
+        list.push_back({{"mac", MacText(d.mac)},
+                        {"ip", IpText(d.address)},
+                        {"online", d.Online(now)},
+                        {"managed", d.managed},
+                        {"reported_at", d.reportedAt},
+                        {"last_beat", d.lastBeat},
+                        {"longest_gap", d.longestGap},
+                        {"moved_at", d.movedAt},
+                        {"last_sent", d.lastSent}});
+    }
+    return {{"now", now}, {"devices", std::move(list)}};
 }
 
 } // namespace cpe::sim

@@ -47,6 +47,15 @@ public:
     const std::vector<SimDevice>& Devices() const { return devices_; }
     nlohmann::json Stats() const;
 
+    // Run-time churn (the control channel): device i sends nothing and answers nothing for
+    // `seconds`, then carries on as before; restarts as after a reboot request; or moves to
+    // another address on its own.
+    void Silence(std::size_t i, double seconds);
+    void Restart(std::size_t i) { Reboot(i, "control"); }
+    void Move(std::size_t i, Ipv4 addr);
+    // Every device's address, state and heartbeat times (run clock), with the clock's "now".
+    nlohmann::json Truth() const;
+
 private:
     using Payload = std::vector<std::uint8_t>;
     void Received(const char* local, std::uint16_t port, const sockaddr_in& from, ConstBytes bytes);

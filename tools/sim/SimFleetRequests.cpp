@@ -30,6 +30,8 @@ void SimFleet::Request(std::size_t i, const Datagram& d, Ipv4 console) {
         return;
     case KORVA_APConfigGetRequest:
         dev.console = console;
+        dev.reportedAt = now;
+        dev.longestGap = 0;
         Answer(i, t, EncodeReport(dev, dev.UpTime(now)), console, kPortConfig);
         StartHeartbeats(i);
         return;

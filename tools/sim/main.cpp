@@ -1,6 +1,7 @@
 // cpe-sim: a fleet of simulated CPE devices for tests, demos and benchmarks.
 #include "EventLog.h"
 #include "FaultPlan.h"
+#include "SimControl.h"
 #include "SimFleet.h"
 #include "SimLoop.h"
 #include "SimSockets.h"
@@ -24,7 +25,7 @@ namespace {
 struct Args {
     std::size_t devices = 10;
     std::uint64_t seed = 1;
-    std::string fleetFile, dumpFile, interface, addresses, events;
+    std::string fleetFile, dumpFile, interface, addresses, events, control;
     bool loopback = false, quiet = false;
     double duration = 0;
     std::string delay, silent, fail;
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     app.add_option("--time-scale", a.faults.timeScale, "factor for every device delay")
         ->check(CLI::PositiveNumber);
     app.add_option("--events", a.events, "append one JSON line per datagram and state change");
+    app.add_option("--control", a.control,
+                   "FIFO of run-time commands: silence I S, restart I, move I ADDR, dump PATH");
     app.add_option("--duration", a.duration, "end after this many seconds")->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", a.quiet, "no diagnostics on stderr");
     CLI11_PARSE(app, argc, argv);
@@ -181,6 +184,13 @@ int main(int argc, char** argv) {
     SimFleet sim(std::move(fleet), a.timing, a.seed, loop, sockets, faults, events, adder);
     loop.Watch(sockets.DiscoveryFd(), [&sim] { sim.OnDiscoveryReadable(); });
     loop.Watch(sockets.RequestFd(), [&sim] { sim.OnRequestReadable(); });
+    SimControl control(sim, std::cout);
+    if (!a.control.empty()) {
+        if (!control.Open(a.control, why)) {
+            return Fail(why);
+        }
+        loop.Watch(control.Fd(), [&control] { control.OnReadable(); });
+    }
     events.Line({{"event", "ready"},
                  {"devices", sim.Devices().size()},
                  {"interface", ifname},

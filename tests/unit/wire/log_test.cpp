@@ -1,11 +1,13 @@
 #include "link/log.h"
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +153,44 @@ TEST_F(LogTest, SecondProcessInTheSameSecondRunsWithoutLog) {
         return;
     }
     GTEST_SKIP() << "could not start two processes within one second";
+}
+
+TEST_F(LogTest, UnwritableFolderGivesTheReasonAndNoLog) {
+    // A file where the Logs folder belongs stops root as well as anyone else.
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "Logs") << "not a folder";
+    std::string why;
+    EXPECT_FALSE(OpenLog(dir_, &why));
+    EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
+    EXPECT_NE(why.find((dir_ / "Logs").string()), std::string::npos) << why;
+    EXPECT_FALSE(WriteLog("void f()", 0, 1, "dropped"));
+}
+
+TEST_F(LogTest, LinesLostToAFullDiskAreCountedInTheNextLineWritten) {
+    ASSERT_TRUE(OpenLog(dir_));
+    LogSomething(0, "before");
+    // The file may not grow: every write fails as on a full disk (EFBIG instead of ENOSPC).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = fs::file_size(LogFilePath());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    bool anyWritten = false;
+    for (int i = 0; i < 3; ++i) {
+        anyWritten = WriteLog("void f()", 0, 1, "lost %d", i) || anyWritten;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(anyWritten);
+    EXPECT_TRUE(WriteLog("void f()", 0, 1, "after"));
+    const std::string text = Contents();
+    EXPECT_EQ(text.find("lost "), std::string::npos);
+    const auto notice = text.find("[ERROR]");
+    ASSERT_NE(notice, std::string::npos) << text;
+    EXPECT_NE(text.find("3 log lines before this one could not be written: File too large"),
+              std::string::npos)
+        << text;
+    EXPECT_LT(notice, text.find("after"));
 }
 
 } // namespace
