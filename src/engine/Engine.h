@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct EngineOptions {
     bool loopback = false;                  // --loopback; [Setting] Loopback=1 turns it on as well
     std::optional<std::uint32_t> lcid;      // --lcid; empty: Language.ini, then the locale
     CSqlManagement::Notifier storeNotifier; // told when data.mdb cannot be opened
+    std::function<void(const ap_packet_info&)> answerObserver; // handed to the link (LinkOptions)
 };
 
 // The engine both programs run on, brought up in one order: paths, log, the single-instance lock,
