@@ -97,7 +97,8 @@ bool CliSession::Discover(int seconds, bool macFilter, const MacBytes& mac) {
 
 std::optional<ap_info_stu> CliSession::Find(const std::string& mac) {
     ap_info_stu record;
-    if (store_->GetApInfo(mac, record)) {
+    // The store hands back zeros for a MAC it does not have.
+    if (store_->GetApInfo(mac, record) && record.mac() == mac) {
         return record;
     }
     return std::nullopt;

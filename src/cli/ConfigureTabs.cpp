@@ -15,6 +15,9 @@ using C = WirelessControl;
 
 constexpr const char* kSecurityNames[] = {"none", "wep", "wpa-psk", "wpa2-psk", "mixed", "wpa", "wpa2"};
 constexpr const char* kDayNames[kWeekDays] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+constexpr const char* kChoiceKeys[] = {"hide-ssid", "dfs",         "vlan",       "country", "channel",
+                                       "bandwidth", "net-mode",    "security",   "cipher",  "trunk",
+                                       "reboot-at", "reboot-days", "wep-default"};
 constexpr std::size_t kWepHexShort = 10, kWepHexLong = 26;
 
 std::string Lower(std::string text) {
@@ -77,9 +80,11 @@ bool ConfigureTabs::Choose(ComboList& list, const std::string& key, const std::s
 }
 
 bool ConfigureTabs::Apply(const ConfigureValues& values) {
-    for (const auto& [key, value] : values) {
-        if (value.empty() && key != "ssid" && key != "name" && key.rfind("wep-key", 0) != 0) {
-            return Refuse("--" + key + " needs a value");
+    // A text or address may be blank, as its control may; a choice may not.
+    for (const char* key : kChoiceKeys) {
+        const auto it = values.find(key);
+        if (it != values.end() && it->second.empty()) {
+            return Refuse("--" + std::string(key) + " needs a value");
         }
     }
     if (!ApplyWireless(values)) {
