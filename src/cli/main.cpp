@@ -4,6 +4,7 @@
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
 #include "cli/mac_argument.h"
+#include "cli/upgrade_command.h"
 #include "link/bytes.h"
 #include "link/message_types.h"
 
@@ -39,6 +40,7 @@ struct Options {
     SetIpArgs ip;
     std::string transparentBridge, airslot;
     DoctorArgs doctor;
+    UpgradeArgs upgrade;
 };
 
 void AddFormat(CLI::App* c, OutputFormat& format) {
@@ -181,6 +183,26 @@ std::vector<Command> Commands() {
          },
          [](Options& o) {
              return RunMaintenance(o.session, cpe::KORVA_APRestoreRequest, o.macs, std::cout, std::cerr);
+         }},
+        {"upgrade", "upgrade the firmware of at most ten devices of one model through the file server",
+         [](CLI::App* c, Options& o) {
+             c->add_option("--file", o.upgrade.file, "the firmware file (.bin)")
+                 ->required()
+                 ->check(CLI::ExistingFile);
+             c->add_option("--tftp-port", o.upgrade.tftpPort,
+                           "the file server's UDP port (default: its profile's)")
+                 ->check(CLI::Range(1, 65535));
+             c->add_option("--tick-ms", o.upgrade.tickMs,
+                           "length of the upgrade dialog's tick (default 1000)")
+                 ->check(CLI::Range(1, 1000))
+                 ->group("");
+             c->add_option("MAC", o.macs, "the devices")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) {
+             o.upgrade.session = o.session;
+             o.upgrade.macs = o.macs;
+             return RunUpgrade(o.upgrade, std::cout, std::cerr);
          }},
         {"adapters", "list the network adapters a search uses",
          [](CLI::App* c, Options& o) {
