@@ -93,7 +93,7 @@ int RunUpgrade(const UpgradeArgs& args, std::ostream& out, std::ostream& err) {
         BatchPlan plan;
         const std::vector<SelectionRecord> selection = SelectionOf(targets);
         const MaintenanceOperation& operation = UpgradeOperation();
-        if (selection.size() > operation.maxSelection) {
+        if (targets.size() > operation.maxSelection) {
             plan.refusal = TranslateText(operation.tooMany);
             return plan;
         }

@@ -187,6 +187,69 @@ TEST_F(CliOpsTest, RebootWaitsForTheDevicesToComeBack) {
     }
 }
 
+TEST_F(CliOpsTest, RestoreAndUpgradeComeBackVerified) {
+    constexpr int kTftpPort = 16969;
+    StartFleet({"--tftp-port", std::to_string(kTftpPort)});
+    const auto restore = Cli({"restore", kOtherMac, "--loopback", "--seconds", "1", "--format", "json"});
+    ASSERT_EQ(restore.rc, 0) << restore.out << restore.err;
+    EXPECT_EQ(nlohmann::json::parse(restore.out)[0]["answer"], "type 10: 0");
+
+    {
+        std::ofstream firmware(PathIn("fw-2.bin"), std::ios::binary);
+        firmware << std::string(70000, 'x');
+    }
+    const auto upgrade =
+        Cli({"upgrade", "--file", PathIn("fw-2.bin"), kMac, "--loopback", "--seconds", "1", "--tftp-port",
+             std::to_string(kTftpPort), "--tick-ms", "20", "--format", "json"});
+    ASSERT_EQ(upgrade.rc, 0) << upgrade.out << upgrade.err;
+    const auto result = nlohmann::json::parse(upgrade.out)[0];
+    EXPECT_TRUE(result["verified"].get<bool>()) << result.dump();
+    EXPECT_EQ(result["detail"], "restarted with a new version");
+    const auto changes = Changes(kMac);
+    ASSERT_FALSE(changes.empty());
+    // The file's name, zero-padded to 260 bytes, its length, two zero bytes, then the size.
+    std::string expected = Hex("fw-2.bin") + std::string((260 - 8) * 2, '0') + "08" + "000000" + "70110100";
+    EXPECT_EQ(changes[0]["payload"], expected);
+    Events().Refresh();
+    EXPECT_EQ(Events().Count({{"event", "state"}, {"mac", kMac}, {"what", "upgraded"}}), 1u);
+}
+
+TEST_F(CliOpsTest, TooManyDevicesForAnUpgradeAreRefused) {
+    StartFleet();
+    std::ofstream(PathIn("fw.bin")) << "x";
+    std::ofstream(PathIn("fw.txt")) << "x";
+    std::vector<std::string> args = {"upgrade",   "--file", PathIn("fw.txt"), kMac, "--loopback",
+                                     "--seconds", "1"};
+    auto run = Cli(args);
+    EXPECT_EQ(run.rc, 5) << run.err;
+    EXPECT_EQ(run.err, "Upgrade file is not .bin file!\n");
+    args[2] = PathIn("fw.bin");
+    for (int i = 0; i < 10; ++i) {
+        args.push_back("02:00:00:00:09:0" + std::to_string(i));
+    }
+    run = Cli(args);
+    EXPECT_EQ(run.rc, 5) << run.err;
+    EXPECT_TRUE(Changes(kMac).empty());
+}
+
+TEST_F(CliOpsTest, ConfigureFromAFileTakesTheSameKeys) {
+    StartFleet();
+    std::ofstream(PathIn("roof.json")) << R"({"ssid": "Harbour", "hide-ssid": true, "reboot-days": "everyday",
+                                            "reboot-at": "04:05"})";
+    const auto run = Cli({"configure", kMac, "--from", PathIn("roof.json"), "--loopback", "--seconds", "1",
+                          "--format", "json"});
+    ASSERT_EQ(run.rc, 0) << run.out << run.err;
+    EXPECT_TRUE(nlohmann::json::parse(run.out)[0]["verified"].get<bool>());
+    const auto changes = Changes(kMac);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0]["msg_type"], 4);
+    // Every weekday bit (0x02 to 0x80), 04:05 as minute 245.
+    EXPECT_EQ(changes[1]["payload"], "01fef500");
+
+    std::ofstream(PathIn("bad.json")) << R"({"sid": "typo"})";
+    EXPECT_EQ(Cli({"configure", kMac, "--from", PathIn("bad.json"), "--loopback", "--seconds", "1"}).rc, 2);
+}
+
 TEST_F(CliOpsTest, UsageErrorsExitTwo) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"configure"},
