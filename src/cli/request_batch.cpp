@@ -59,7 +59,17 @@ bool AwaitAnswers(CliSession& session, std::uint64_t mark, const std::vector<Sen
 }
 
 // Asks for fresh reports until one shows the change or the wait ends.
-void Verify(CliSession& session, const DeviceTarget& device, const Verification& v, DeviceResult& result) {
+// Up-time is counted in whole seconds and read at slightly different moments.
+constexpr std::chrono::seconds kUpTimeSlack{2};
+
+bool Restarted(const ap_info_stu& before, const ap_info_stu& fresh, Clock::time_point since) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since);
+    return std::chrono::seconds(fresh.up_time()) + kUpTimeSlack <
+           std::chrono::seconds(before.up_time()) + elapsed;
+}
+
+void Verify(CliSession& session, const DeviceTarget& device, const Verification& v, Clock::time_point since,
+            DeviceResult& result) {
     const std::string ip = v.reportIp.empty() ? device.record->ip() : v.reportIp;
     const auto interval =
         std::chrono::milliseconds(std::max(session.engine().settings().retransmissionInterval, 100));
@@ -83,7 +93,7 @@ void Verify(CliSession& session, const DeviceTarget& device, const Verification&
             continue;
         }
         const ap_info_stu fresh = BuildApInfoFromReport(report->packet);
-        if (v.restarts && !silenceSeen && fresh.up_time() >= device.record->up_time()) {
+        if (v.restarts && !silenceSeen && !Restarted(*device.record, fresh, since)) {
             lastDifference = "not restarted yet";
             std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
             continue;
@@ -91,7 +101,7 @@ void Verify(CliSession& session, const DeviceTarget& device, const Verification&
         lastDifference = v.compare ? v.compare(fresh) : std::string();
         if (lastDifference.empty()) {
             result.verified = true;
-            result.detail = v.what.empty() ? "report from " + ip : v.what;
+            result.detail = v.describe ? v.describe(fresh) : v.what.empty() ? "report from " + ip : v.what;
             return;
         }
         std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
@@ -124,6 +134,7 @@ std::vector<DeviceResult> RunBatch(CliSession& session, const std::vector<Device
     const bool dryRun = session.args().dryRun;
     RecordingLink recorder(session.link(), !dryRun);
     const std::uint64_t mark = session.answers().Mark();
+    const auto since = Clock::now();
     const bool anyFound = std::any_of(devices.begin(), devices.end(),
                                       [](const DeviceTarget& d) { return d.record.has_value(); });
     if (anyFound) {
@@ -151,7 +162,7 @@ std::vector<DeviceResult> RunBatch(CliSession& session, const std::vector<Device
         } else {
             const Verification v = verify(d);
             if (!v.expectAnswer || AwaitAnswers(session, mark, r.sent, r)) {
-                Verify(session, d, v, r);
+                Verify(session, d, v, since, r);
             }
         }
         results.push_back(r);

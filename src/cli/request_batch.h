@@ -29,6 +29,8 @@ struct Verification {
     // Empty when the report shows the change; otherwise what differs.
     std::function<std::string(const ap_info_stu& fresh)> compare;
     std::string what; // what a verified report shows, for the output
+    // When given, says it from the verified report instead of `what`.
+    std::function<std::string(const ap_info_stu& fresh)> describe;
 };
 
 using BatchSend = std::function<void(IPageLink& link)>;

@@ -137,7 +137,10 @@ int RunUpgrade(const UpgradeArgs& args, std::ostream& out, std::ostream& err) {
                 const std::string now = DeviceText(fresh, DeviceField::Version);
                 return now != before ? std::string() : "still version " + before.substr(0, before.find('\n'));
             };
-            v.what = "restarted with a new version";
+            v.describe = [](const ap_info_stu& fresh) {
+                const std::string now = DeviceText(fresh, DeviceField::Version);
+                return "restarted with version " + now.substr(0, now.find('\n'));
+            };
             return v;
         };
         return plan;

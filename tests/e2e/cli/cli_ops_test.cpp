@@ -204,7 +204,7 @@ TEST_F(CliOpsTest, RestoreAndUpgradeComeBackVerified) {
     ASSERT_EQ(upgrade.rc, 0) << upgrade.out << upgrade.err;
     const auto result = nlohmann::json::parse(upgrade.out)[0];
     EXPECT_TRUE(result["verified"].get<bool>()) << result.dump();
-    EXPECT_EQ(result["detail"], "restarted with a new version");
+    EXPECT_EQ(result["detail"].get<std::string>().rfind("restarted with version ", 0), 0u) << result.dump();
     const auto changes = Changes(kMac);
     ASSERT_FALSE(changes.empty());
     // The file's name, zero-padded to 260 bytes, its length, two zero bytes, then the size.
