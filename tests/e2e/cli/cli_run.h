@@ -28,14 +28,16 @@ protected:
             << "[Setting]\nretransmission_max=2\nretransmission_interval=200\n";
     }
 
-    Run Cli(std::vector<std::string> args) {
+    // `home`: the command keeps its data in the test's folder (every command but adapters).
+    Run Cli(std::vector<std::string> args, bool home = true) {
         const char* bin = std::getenv("CPE_BIN_DIR");
         std::string command =
             "XDG_RUNTIME_DIR='" + Folder() + "' '" + std::string(bin ? bin : ".") + "/cpe-cli'";
         for (const auto& a : args) {
             command += " '" + a + "'";
         }
-        command += " --home '" + Folder() + "' >'" + PathIn("out.txt") + "' 2>'" + PathIn("err.txt") + "'";
+        command += (home ? " --home '" + Folder() + "'" : std::string()) + " >'" + PathIn("out.txt") +
+                   "' 2>'" + PathIn("err.txt") + "'";
         Run run;
         run.rc = RunCommand({"sh", "-c", command});
         run.out = Slurp(PathIn("out.txt"));

@@ -69,5 +69,26 @@ TEST_F(CliVethTest, ConfigureWithANewAddressIsVerifiedAtTheNewAddress) {
     EXPECT_EQ(Events().Count({{"event", "state"}, {"mac", macs[1]}, {"what", "address"}}), 1u);
 }
 
+TEST_F(CliVethTest, ScanMacFindsTheOneDeviceAndAdaptersListsTheInterface) {
+    // The raw frame is addressed to the device's MAC; the simulator's end of the pair takes it,
+    // as the device's own interface would have it.
+    ASSERT_EQ(RunCommand({"ip", "netns", "exec", pair.Name(), "ip", "link", "set", "dev", pair.InterfaceB(),
+                          "address", macs[1]}),
+              0);
+    const auto scan = Cli({"scan-mac", "0200.0000.0102", "--seconds", "3", "--format", "json"});
+    ASSERT_EQ(scan.rc, 0) << scan.err;
+    const auto found = nlohmann::json::parse(scan.out);
+    ASSERT_EQ(found.size(), 1u) << scan.out;
+    EXPECT_EQ(found[0]["mac"], macs[1]);
+
+    const auto adapters = Cli({"adapters", "--format", "json"}, false);
+    ASSERT_EQ(adapters.rc, 0) << adapters.err;
+    bool listed = false;
+    for (const auto& a : nlohmann::json::parse(adapters.out)) {
+        listed = listed || (a["name"] == pair.InterfaceA() && a["addresses"][0]["ip"] == "10.77.0.1");
+    }
+    EXPECT_TRUE(listed) << adapters.out;
+}
+
 } // namespace
 } // namespace cpe::e2e
