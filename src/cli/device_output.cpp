@@ -1,6 +1,7 @@
 #include "cli/device_output.h"
 
 #include "cli/display_width.h"
+#include "cli/request_fields.h"
 #include "core/CodePage.h"
 #include "store/device_text.h"
 
@@ -36,10 +37,6 @@ std::string Plain(const nlohmann::ordered_json& value) {
 constexpr std::size_t kColumnGap = 2;
 
 // Columns a person reads in the table, with the key each one shows.
-struct TableColumn {
-    const char* title;
-    const char* key;
-};
 constexpr TableColumn kTableColumns[] = {
     {"MAC", "mac"},
     {"IP", "ip"},
@@ -87,19 +84,16 @@ nlohmann::ordered_json DeviceJson(const ListedDevice& device) {
     return j;
 }
 
-void WriteDevices(std::ostream& out, const std::vector<ListedDevice>& devices, OutputFormat format) {
-    std::vector<nlohmann::ordered_json> rows;
-    for (const auto& d : devices) {
-        rows.push_back(DeviceJson(d));
-    }
+void WriteRows(std::ostream& out, const std::vector<nlohmann::ordered_json>& rows, OutputFormat format,
+               std::span<const TableColumn> columns, const nlohmann::ordered_json& csvKeys,
+               const char* noun) {
     if (format == OutputFormat::Json) {
         out << nlohmann::ordered_json(rows).dump(2) << "\n";
         return;
     }
     if (format == OutputFormat::Csv) {
-        nlohmann::ordered_json keys = DeviceJson(ListedDevice{});
         std::string line;
-        for (const auto& [key, value] : keys.items()) {
+        for (const auto& [key, value] : (rows.empty() ? csvKeys : rows.front()).items()) {
             line += (line.empty() ? "" : ",") + key;
         }
         out << line << "\n";
@@ -115,7 +109,7 @@ void WriteDevices(std::ostream& out, const std::vector<ListedDevice>& devices, O
         return;
     }
     std::vector<std::size_t> widths;
-    for (const auto& c : kTableColumns) {
+    for (const auto& c : columns) {
         std::size_t w = DisplayWidth(c.title);
         for (const auto& row : rows) {
             w = std::max(w, DisplayWidth(Plain(row[c.key])));
@@ -125,17 +119,100 @@ void WriteDevices(std::ostream& out, const std::vector<ListedDevice>& devices, O
     auto cell = [&](std::size_t i, const std::string& text) {
         out << PadToWidth(text, widths[i] + kColumnGap);
     };
-    for (std::size_t i = 0; i < std::size(kTableColumns); ++i) {
-        cell(i, kTableColumns[i].title);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        cell(i, columns[i].title);
     }
     out << "\n";
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < std::size(kTableColumns); ++i) {
-            cell(i, Plain(row[kTableColumns[i].key]));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            cell(i, Plain(row[columns[i].key]));
         }
         out << "\n";
     }
-    out << devices.size() << " device(s)\n";
+    out << rows.size() << " " << noun << "\n";
+}
+
+void WriteDevices(std::ostream& out, const std::vector<ListedDevice>& devices, OutputFormat format) {
+    std::vector<nlohmann::ordered_json> rows;
+    for (const auto& d : devices) {
+        rows.push_back(DeviceJson(d));
+    }
+    WriteRows(out, rows, format, kTableColumns, DeviceJson(ListedDevice{}), "device(s)");
+}
+
+namespace {
+
+constexpr TableColumn kResultColumns[] = {
+    {"MAC", "mac"},
+    {"IP", "ip"},
+    {"Sent", "sent_str"},
+    {"Answer", "answer"},
+    {"Verified", "verified_str"},
+    {"Detail", "detail"},
+};
+
+constexpr TableColumn kDryRunColumns[] = {
+    {"MAC", "mac"},           {"IP", "ip"},         {"Type", "msg_type"}, {"Size", "data_len"},
+    {"Fields", "fields_str"}, {"Bytes", "payload"},
+};
+
+std::string SentText(const std::vector<SentRequest>& sent) {
+    std::string text;
+    for (const auto& r : sent) {
+        text +=
+            (text.empty() ? "" : " ") + std::to_string(r.type) + "(" + std::to_string(r.payload.size()) + ")";
+    }
+    return text;
+}
+
+} // namespace
+
+nlohmann::ordered_json ResultJson(const DeviceResult& result) {
+    nlohmann::ordered_json j;
+    j["mac"] = result.mac;
+    j["ip"] = result.ip;
+    j["found"] = result.found;
+    nlohmann::ordered_json sent = nlohmann::ordered_json::array();
+    for (const auto& r : result.sent) {
+        sent.push_back({{"msg_type", r.type}, {"data_len", r.payload.size()}});
+    }
+    j["sent"] = sent;
+    j["sent_str"] = SentText(result.sent);
+    j["answer"] = result.answer;
+    j["verified"] = result.verified;
+    j["verified_str"] = result.verified ? "yes" : "no";
+    j["detail"] = result.detail;
+    return j;
+}
+
+void WriteResults(std::ostream& out, const std::vector<DeviceResult>& results, OutputFormat format) {
+    std::vector<nlohmann::ordered_json> rows;
+    for (const auto& r : results) {
+        rows.push_back(ResultJson(r));
+    }
+    WriteRows(out, rows, format, kResultColumns, ResultJson(DeviceResult{}), "device(s)");
+}
+
+void WriteDryRun(std::ostream& out, const std::vector<DeviceResult>& results, OutputFormat format) {
+    std::vector<nlohmann::ordered_json> rows;
+    for (const auto& result : results) {
+        for (const auto& r : result.sent) {
+            nlohmann::ordered_json j;
+            j["mac"] = r.mac;
+            j["ip"] = r.ip;
+            j["msg_type"] = r.type;
+            j["data_len"] = r.payload.size();
+            j["payload"] = HexText(r.payload);
+            j["fields"] = DecodeRequest(r.type, r.payload);
+            std::string fields;
+            for (const auto& [key, value] : j["fields"].items()) {
+                fields += (fields.empty() ? "" : " ") + key + "=" + Plain(value);
+            }
+            j["fields_str"] = fields;
+            rows.push_back(j);
+        }
+    }
+    WriteRows(out, rows, format, kDryRunColumns, nlohmann::ordered_json::object(), "request(s)");
 }
 
 } // namespace cpe::cli

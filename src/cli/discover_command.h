@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CliSession.h"
 #include "cli/device_output.h"
 #include "link/packet.h"
 
@@ -9,15 +10,6 @@
 #include <string>
 
 namespace cpe::cli {
-
-// Exit codes of cpe-cli.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitFailure = 1,
-    kExitUsage = 2,
-    kExitSockets = 3,
-    kExitAnotherInstance = 4,
-};
 
 struct DiscoverArgs {
     int seconds = 10;

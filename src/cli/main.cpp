@@ -1,13 +1,22 @@
+#include "cli/adapters_command.h"
+#include "cli/configure_command.h"
+#include "cli/device_commands.h"
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
+#include "cli/mac_argument.h"
+#include "cli/upgrade_command.h"
 #include "link/bytes.h"
+#include "link/message_types.h"
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <map>
 
 namespace {
+
+using namespace cpe::cli;
 
 // SIGINT and SIGTERM are taken by the command's own wait (sigtimedwait); blocked here, before
 // any thread exists, so no thread of the link is interrupted by them.
@@ -19,50 +28,251 @@ void BlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    using namespace cpe::cli;
-    CLI::App app{"Korva CPE Assistant engine without a window"};
-    app.require_subcommand(1);
-
-    DiscoverArgs args;
+// Everything the command line can carry; each command reads its part.
+struct Options {
+    SessionArgs session;
+    DiscoverArgs discover;
     std::string mac;
-    std::string home;
-    auto* discover = app.add_subcommand("discover", "search the network and list the devices found");
-    discover->add_option("--seconds", args.seconds, "how long to search (default 10)")
-        ->check(CLI::Range(1, 3600));
-    discover->add_flag("--loopback", args.loopback, "use only lo (127.0.0.1/8)");
-    discover->add_option("--mac", mac, "search for one device by MAC (XX:XX:XX:XX:XX:XX)");
-    discover->add_option("--format", args.format, "table, json or csv")
+    std::vector<std::string> macs;
+    std::string name;
+    std::string from;
+    ConfigureValues values;
+    SetIpArgs ip;
+    std::string transparentBridge, airslot;
+    DoctorArgs doctor;
+    UpgradeArgs upgrade;
+};
+
+void AddFormat(CLI::App* c, OutputFormat& format) {
+    c->add_option("--format", format, "table, json or csv")
         ->transform(CLI::CheckedTransformer(
             std::map<std::string, OutputFormat>{
                 {"table", OutputFormat::Table}, {"json", OutputFormat::Json}, {"csv", OutputFormat::Csv}},
             CLI::ignore_case));
-    discover->add_option("--home", home, "folder for the log and the device database");
+}
 
-    DoctorArgs doctorArgs;
-    auto* doctor = app.add_subcommand("doctor", "tell why a search may find no device: one line per check");
-    doctor->add_flag("--loopback", doctorArgs.loopback, "check lo only, as the console's loopback mode");
+// The options of every command that searches and talks to devices.
+void AddSession(CLI::App* c, SessionArgs& s, bool changes) {
+    c->add_option("--seconds", s.seconds, "how long to search before acting (default 5)")
+        ->check(CLI::Range(1, 3600));
+    c->add_flag("--loopback", s.loopback, "use only lo (127.0.0.1/8)");
+    c->add_option("--home", s.home, "folder for the log and the device database");
+    AddFormat(c, s.format);
+    if (changes) {
+        c->add_flag("--dry-run", s.dryRun, "print the requests it would send and send nothing");
+        c->add_option("--wait", s.waitSeconds, "seconds to keep asking for the report that verifies")
+            ->check(CLI::Range(1, 3600));
+    }
+}
 
+const CLI::Validator kOnOff = CLI::IsMember({"on", "off"}, CLI::ignore_case);
+
+// One command: its name, its one-line help, its options and what runs it.
+struct Command {
+    const char* name;
+    const char* help;
+    std::function<void(CLI::App*, Options&)> options;
+    std::function<int(Options&)> run;
+};
+
+std::vector<Command> Commands() {
+    auto discover =
+        Command{"list", "search the network for --seconds and list the devices found (alias: discover)",
+                [](CLI::App* c, Options& o) {
+                    c->alias("discover");
+                    c->add_option("--seconds", o.discover.seconds, "how long to search (default 10)")
+                        ->check(CLI::Range(1, 3600));
+                    c->add_flag("--loopback", o.discover.loopback, "use only lo (127.0.0.1/8)");
+                    c->add_option("--mac", o.mac, "search for one device by MAC (a MAC scan)");
+                    AddFormat(c, o.discover.format);
+                    c->add_option("--home", o.discover.home, "folder for the log and the device database");
+                },
+                [](Options& o) { return RunDiscover(o.discover, std::cout, std::cerr); }};
+    return {
+        discover,
+        {"scan-mac", "find one device by MAC with a raw discovery frame (works across subnets)",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.mac, "the device's MAC")->required();
+             c->add_option("--seconds", o.discover.seconds, "how long to search (default 10)")
+                 ->check(CLI::Range(1, 3600));
+             c->add_flag("--loopback", o.discover.loopback, "use only lo (127.0.0.1/8)");
+             AddFormat(c, o.discover.format);
+             c->add_option("--home", o.discover.home, "folder for the log and the device database");
+         },
+         [](Options& o) { return RunDiscover(o.discover, std::cout, std::cerr); }},
+        {"configure", "change one device's settings as the configuration dialog's Save does",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.mac, "the device's MAC")->required();
+             AddSession(c, o.session, true);
+             c->add_option("--from", o.from, "a JSON file with the same keys as the options below");
+             for (const ConfigureKey& key : ConfigureKeys()) {
+                 c->add_option_function<std::string>(
+                     std::string("--") + key.name,
+                     [&o, name = key.name](const std::string& v) { o.values[name] = v; }, key.help);
+             }
+         },
+         [](Options& o) {
+             ConfigureArgs args{o.session, o.mac, {}};
+             if (!o.from.empty()) {
+                 std::string error;
+                 if (!ReadConfigureFile(o.from, args.values, error)) {
+                     std::cerr << "cpe-cli: " << error << "\n";
+                     return static_cast<int>(kExitUsage);
+                 }
+             }
+             for (const auto& [key, value] : o.values) {
+                 args.values[key] = value; // the command line wins over the file
+             }
+             return RunConfigure(args, std::cout, std::cerr);
+         }},
+        {"rename", "give one device a new name",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.mac, "the device's MAC")->required();
+             c->add_option("NAME", o.name, "the new name")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) { return RunRename(o.session, o.mac, o.name, std::cout, std::cerr); }},
+        {"set-ip", "give devices consecutive addresses from --from, as the batch IP dialog does",
+         [](CLI::App* c, Options& o) {
+             c->add_option("--from", o.ip.begin, "the first address")->required();
+             c->add_option("--to", o.ip.end, "the last address of the range (several devices)");
+             c->add_option("--mask", o.ip.mask, "subnet mask (default: the first device's)");
+             c->add_option("--gateway", o.ip.gateway, "gateway (default: the first device's)");
+             c->add_option("--dns1", o.ip.dns1, "primary DNS server (default: the first device's)");
+             c->add_option("--dns2", o.ip.dns2, "secondary DNS server (default: the first device's)");
+             c->add_option("MAC", o.macs, "the devices, in the order they get the addresses")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) { return RunSetIp(o.session, o.ip, o.macs, std::cout, std::cerr); }},
+        {"switch", "turn the transparent bridge or AIRSLOT on or off",
+         [](CLI::App* c, Options& o) {
+             auto* bridge =
+                 c->add_option("--transparent-bridge", o.transparentBridge, "on or off")->check(kOnOff);
+             c->add_option("--airslot", o.airslot, "on or off")->check(kOnOff)->excludes(bridge);
+             c->add_option("MAC", o.macs, "the devices")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) {
+             if (o.transparentBridge.empty() == o.airslot.empty()) {
+                 std::cerr << "cpe-cli: switch needs --transparent-bridge or --airslot\n";
+                 return static_cast<int>(kExitUsage);
+             }
+             auto value = [](const std::string& v) -> std::optional<bool> {
+                 if (v.empty()) {
+                     return std::nullopt;
+                 }
+                 return v == "on" || v == "ON" || v == "On";
+             };
+             return RunSwitch(o.session, value(o.transparentBridge), value(o.airslot), o.macs, std::cout,
+                              std::cerr);
+         }},
+        // survey and bridge (the access-point survey and the bridge request) go here, on the
+        // bridge page's forms.
+        {"reboot", "restart devices (access points with a bridged station first)",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.macs, "the devices")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) {
+             return RunMaintenance(o.session, cpe::KORVA_APRebootRequest, o.macs, std::cout, std::cerr);
+         }},
+        {"restore", "restore devices to factory settings (bridged access points first)",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.macs, "the devices")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) {
+             return RunMaintenance(o.session, cpe::KORVA_APRestoreRequest, o.macs, std::cout, std::cerr);
+         }},
+        {"upgrade", "upgrade the firmware of at most ten devices of one model through the file server",
+         [](CLI::App* c, Options& o) {
+             c->add_option("--file", o.upgrade.file, "the firmware file (.bin)")
+                 ->required()
+                 ->check(CLI::ExistingFile);
+             c->add_option("--tftp-port", o.upgrade.tftpPort,
+                           "the file server's UDP port (default: its profile's)")
+                 ->check(CLI::Range(1, 65535));
+             c->add_option("--tick-ms", o.upgrade.tickMs,
+                           "length of the upgrade dialog's tick (default 1000)")
+                 ->check(CLI::Range(1, 1000))
+                 ->group("");
+             c->add_option("MAC", o.macs, "the devices")->required();
+             AddSession(c, o.session, true);
+         },
+         [](Options& o) {
+             o.upgrade.session = o.session;
+             o.upgrade.macs = o.macs;
+             return RunUpgrade(o.upgrade, std::cout, std::cerr);
+         }},
+        {"adapters", "list the network adapters a search uses",
+         [](CLI::App* c, Options& o) {
+             c->add_flag("--loopback", o.session.loopback, "lo only, as loopback mode");
+             AddFormat(c, o.session.format);
+         },
+         [](Options& o) { return RunAdapters(o.session.loopback, o.session.format, std::cout); }},
+        {"doctor", "tell why a search may find no device: one line per check",
+         [](CLI::App* c, Options& o) {
+             c->add_flag("--loopback", o.doctor.loopback, "check lo only, as the console's loopback mode");
+         },
+         [](Options& o) { return RunDoctorCommand(o.doctor, std::cout); }},
+    };
+}
+
+// Every MAC of the command line in the store's spelling; false (with the message) on a bad one.
+bool CanonicalMacs(Options& o) {
+    for (std::string* mac : {&o.mac}) {
+        if (!mac->empty()) {
+            const auto canonical = CanonicalMac(*mac);
+            if (!canonical) {
+                std::cerr << "cpe-cli: \"" << *mac << "\" is not a MAC address\n";
+                return false;
+            }
+            *mac = *canonical;
+        }
+    }
+    for (std::string& mac : o.macs) {
+        const auto canonical = CanonicalMac(mac);
+        if (!canonical) {
+            std::cerr << "cpe-cli: \"" << mac << "\" is not a MAC address\n";
+            return false;
+        }
+        mac = *canonical;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Korva CPE Assistant engine without a window"};
+    app.require_subcommand(1);
+    Options options;
+    const std::vector<Command> commands = Commands();
+    std::vector<CLI::App*> parsers;
+    for (const Command& command : commands) {
+        CLI::App* c = app.add_subcommand(command.name, command.help);
+        command.options(c, options);
+        parsers.push_back(c);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? kExitOk : kExitUsage;
     }
-    if (doctor->parsed()) {
-        return RunDoctorCommand(doctorArgs, std::cout);
+    if (!CanonicalMacs(options)) {
+        return kExitUsage;
     }
-    if (!mac.empty()) {
+    if (!options.mac.empty()) {
         cpe::MacBytes bytes{};
-        if (!cpe::ParseMacText(mac, bytes.data())) {
-            std::cerr << "cpe-cli: --mac needs the form XX:XX:XX:XX:XX:XX, got \"" << mac << "\"\n";
-            return kExitUsage;
-        }
-        args.mac = bytes;
+        cpe::ParseMacText(options.mac, bytes.data());
+        options.discover.mac = bytes;
     }
-    args.home = home;
     BlockStopSignals();
-    return RunDiscover(args, std::cout, std::cerr);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (parsers[i]->parsed()) {
+            return commands[i].run(options);
+        }
+    }
+    return kExitUsage;
 }

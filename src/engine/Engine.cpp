@@ -91,6 +91,7 @@ void Engine::StartStoreAndLink() {
     storePort_ = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store_);
     LinkOptions linkOptions;
     linkOptions.loopback = loopback_;
+    linkOptions.answerObserver = options_.answerObserver;
     link_ = std::make_unique<AcTransmitManage>(*storePort_, linkOptions);
     linkRunning_ = link_->Init(settings_.retransmissionMax, settings_.retransmissionInterval);
     if (!linkRunning_) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct EngineOptions {
     CSqlManagement::Notifier storeNotifier;
     // Tests lay out their own application folder; empty: the process's own.
     std::optional<PathEnvironment> environment;
+    std::function<void(const ap_packet_info&)> answerObserver; // handed to the link (LinkOptions)
 };
 
 // The engine both programs run on, brought up in one order: paths, log, the single-instance lock,

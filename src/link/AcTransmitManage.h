@@ -22,6 +22,9 @@ struct LinkOptions {
     std::size_t queueCapacity = 8192; // per receive queue
     // Where the adapters come from; empty: the system's (or lo in loopback mode).
     std::function<std::vector<LocalAdapter>()> adapterSource;
+    // Sees every port-9788 packet before it is handled (on the manager thread): cpe-cli waits on
+    // it for the devices' answers. Must not block.
+    std::function<void(const ap_packet_info&)> answerObserver;
 };
 
 // The console's side of the device protocol: sockets, receive and manager threads, discovery,

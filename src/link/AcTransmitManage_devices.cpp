@@ -165,6 +165,9 @@ void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> pa
 }
 
 void AcTransmitManage::ManageConfigPacket(const ap_packet_info& packet) {
+    if (options_.answerObserver) {
+        options_.answerObserver(packet);
+    }
     std::string mac = packet.mac_text();
     std::string ip = packet.sender_ip();
     int type = packet.msg_type();

@@ -12,8 +12,7 @@ bool RebootTabEnabled(int apType) {
     return !InMinimalSet(apType);
 }
 
-SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page) {
-    PendingSave& save = page.pending();
+bool CollectPendingSave(IConfigTabs& tabs, PendingSave& save) {
     save.Clear();
     WirelessRequest wireless;
     IpTabResult ip;
@@ -21,7 +20,8 @@ SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page) {
     RebootTabResult reboot;
     if (!tabs.CollectWireless(wireless) || !tabs.CollectIp(ip) || !tabs.CollectVlan(vlan) ||
         !tabs.CollectReboot(reboot)) {
-        return {};
+        save.Clear();
+        return false;
     }
     save.wirelessChanged = wireless.changed;
     save.wireless = wireless.payload;
@@ -36,6 +36,14 @@ SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page) {
     save.rebootChanged = reboot.changed;
     save.reboot = reboot.payload;
     ApplyIpWithVlan(save);
+    return true;
+}
+
+SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page) {
+    PendingSave& save = page.pending();
+    if (!CollectPendingSave(tabs, save)) {
+        return {};
+    }
     page.StartSend();
     return {true, WaitForSave(save)};
 }

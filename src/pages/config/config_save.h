@@ -31,6 +31,10 @@ struct SaveOutcome {
     std::optional<SaveWait> wait; // the progress dialog to run before the dialog closes
 };
 
+// Save's collect order on its own: wireless, IP, VLAN and reboot (the first refusal stops it and
+// returns false), then the IP+VLAN byte rule. cpe-cli configure collects through it too.
+bool CollectPendingSave(IConfigTabs& tabs, PendingSave& save);
+
 // Clears the page's pending save, collects wireless, IP, VLAN and reboot in that order (the first
 // refusal stops it), fills the area, starts the page's send worker.
 SaveOutcome SaveConfiguration(IConfigTabs& tabs, ManagementPageForm& page);

@@ -71,6 +71,11 @@ bool CUpgradeConfigForm::CheckFile(std::string& nameInCodePage) {
     return true;
 }
 
+bool CUpgradeConfigForm::CheckChosenFile() {
+    std::string name;
+    return CheckFile(name);
+}
+
 bool CUpgradeConfigForm::Start() {
     if (phase_ != Phase::Choosing || models_.empty()) {
         return false;

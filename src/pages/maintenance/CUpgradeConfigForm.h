@@ -56,6 +56,8 @@ public:
     void SetFile(const std::string& path);
     const std::string& path() const { return path_; }
 
+    // The file checks of "Upgrade" alone: false (the message shown) when the file is refused.
+    bool CheckChosenFile();
     // "Upgrade": checks, confirmation, then phase 1. False when refused or cancelled.
     bool Start();
     void OnTimer(int id);

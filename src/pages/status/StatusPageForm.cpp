@@ -115,12 +115,12 @@ StatusPageForm::RenameResult StatusPageForm::EndRename(int row, const std::strin
         return RenameResult::RestoreOld;
     }
     const SelectionRecord device = MakeSelection(*r);
-    const std::u32string name = DecodeUtf8(newName);
-    if (RuleMessage message = CheckDeviceNameCharacters(name, UsesRestrictedNameRule(device.type))) {
+    std::string accepted;
+    if (RuleMessage message = PrepareRename(newName, device.type, accepted)) {
         messages_.ShowMessage(message, MessageIcon::Warning, false);
         return RenameResult::Refused;
     }
-    shownName = EncodeUtf8(CutToUtf8Length(name, kNameByteLimit));
+    shownName = accepted;
     list_.SetText(row, DeviceField::Name, shownName);
     renameWorker_.Start([&link = link_, device, name = shownName](std::stop_token stop) {
         if (!stop.stop_requested()) {

@@ -2,7 +2,9 @@
 
 #include "core/CodePage.h"
 #include "link/text_rules.h"
+#include "pages/config/character_rules.h"
 #include "pages/status/report_request.h"
+#include "store/vocabulary.h"
 
 #include <algorithm>
 
@@ -14,6 +16,15 @@ RenamePayload BuildRenamePayload(std::string_view wireName) {
     std::copy_n(wireName.begin(), length, payload.begin() + rename_offset::kName);
     payload[rename_offset::kLength] = static_cast<std::uint8_t>(length);
     return payload;
+}
+
+RuleMessage PrepareRename(const std::string& utf8Name, int apType, std::string& shownName) {
+    const std::u32string name = DecodeUtf8(utf8Name);
+    if (RuleMessage message = CheckDeviceNameCharacters(name, UsesRestrictedNameRule(apType))) {
+        return message;
+    }
+    shownName = EncodeUtf8(CutToUtf8Length(name, kNameByteLimit));
+    return nullptr;
 }
 
 std::string RenameWireName(const std::string& utf8Name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/common/page_services.h"
+#include "pages/config/address_rules.h" // RuleMessage
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,10 @@ RenamePayload BuildRenamePayload(std::string_view wireName);
 // The bytes a name (UTF-8, as the operator typed it) takes on the wire: its console code page
 // text, as UTF-8 when it holds a Chinese character, at most 32 bytes and never a cut character.
 std::string RenameWireName(const std::string& utf8Name);
+
+// The in-place rename's check of a new name (UTF-8) for a device of `apType`: the refusal, or
+// nullptr with `shownName` set to the name as the grid shows and the worker sends it.
+RuleMessage PrepareRename(const std::string& utf8Name, int apType, std::string& shownName);
 
 // The rename worker: the request with retransmission, then a report request for the new name.
 void SendRename(IPageLink& link, const std::string& ip, const std::string& mac, const std::string& utf8Name);

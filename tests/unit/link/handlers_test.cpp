@@ -20,7 +20,8 @@ const std::string kMac = "00:1a:2b:3c:4d:5e";
 class Handlers : public ::testing::Test {
 protected:
     test::FakeStore store;
-    AcTransmitManage link{store, LinkOptions{false, false, 16, [] { return std::vector<LocalAdapter>{}; }}};
+    AcTransmitManage link{store,
+                          LinkOptions{false, false, 16, [] { return std::vector<LocalAdapter>{}; }, {}}};
 
     void Report(const std::string& mac, const std::string& ip) {
         link.ManageDiscoverPacket(DevicePacket(1, mac, ip, Payload(109)));

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "cli/AnswerBook.h"
+#include "cli/device_output.h"
+#include "engine/Engine.h"
+#include "pages/common/PageLinkAdapter.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace cpe::cli {
+
+// Exit codes of cpe-cli.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitFailure = 1,
+    kExitUsage = 2,
+    kExitSockets = 3,
+    kExitAnotherInstance = 4,
+    kExitRefused = 5,
+};
+
+// The options every command that talks to devices shares.
+struct SessionArgs {
+    int seconds = 5; // discovery before the command acts
+    bool loopback = false;
+    std::filesystem::path home;
+    OutputFormat format = OutputFormat::Table;
+    bool dryRun = false;
+    int waitSeconds = 0; // how long a verification keeps asking; 0: the command's own default
+};
+
+// One run of the engine for a command: the start-up with its exit codes, the discovery that
+// fills the store, the devices' answers, and the pages' link and store services on it.
+class CliSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CliSession(const SessionArgs& args);
+    ~CliSession();
+
+    // The engine's start-up; kExitOk when running, otherwise the exit code (the reason on `err`).
+    int Start(std::ostream& err);
+    // The status page's search sequence, then a pass every three seconds for `seconds`. False
+    // when SIGINT or SIGTERM ended it early.
+    bool Discover(int seconds, bool macFilter = false, const MacBytes& mac = {});
+    // The device's stored record after discovery.
+    std::optional<ap_info_stu> Find(const std::string& mac);
+
+    Engine& engine() { return *engine_; }
+    AnswerBook& answers() { return answers_; }
+    PageLinkAdapter& link() { return *link_; }
+    PageStoreAdapter& store() { return *store_; }
+    const SessionArgs& args() const { return args_; }
+    // How long a retransmitted request can stay unanswered: its sends and one more interval.
+    std::chrono::milliseconds RetryBudget() const;
+
+private:
+    SessionArgs args_;
+    AnswerBook answers_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PageLinkAdapter> link_;
+    std::unique_ptr<PageStoreAdapter> store_;
+};
+
+// Waits up to `ms` for SIGINT or SIGTERM (blocked in every thread by main); true when one came.
+bool WaitForStopSignal(int ms);
+
+} // namespace cpe::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cli/configure_keys.h"
+#include "pages/config/CIPSetForm.h"
+#include "pages/config/CTimeRebootForm.h"
+#include "pages/config/CVlanForm.h"
+#include "pages/config/CWirelessSetForm.h"
+#include "pages/config/config_save.h"
+
+#include <optional>
+#include <string>
+
+namespace cpe::cli {
+
+// The configuration dialog's four tabs without a window: opened from the device's record as the
+// dialog opens them, given the command's values through the same events an operator's clicks
+// make, and collected by Save's own collector. A refusal keeps the tab's message.
+class ConfigureTabs final : public IConfigTabs {
+public:
+    ConfigureTabs(const ap_info_stu& record, IDeviceListStore& store);
+
+    // Puts the values into the tabs; false with refusal() set when a value is not one the tab
+    // offers for this device.
+    bool Apply(const ConfigureValues& values);
+
+    bool CollectWireless(WirelessRequest& request) override;
+    bool CollectIp(IpTabResult& result) override;
+    bool CollectVlan(VlanTabResult& result) override;
+    bool CollectReboot(RebootTabResult& result) override;
+
+    // The message the operator would have seen, translated.
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    bool ApplyWireless(const ConfigureValues& values);
+    bool ApplySecurity(const ConfigureValues& values);
+    void ApplyIp(const ConfigureValues& values);
+    bool ApplyVlan(const ConfigureValues& values);
+    bool ApplyReboot(const ConfigureValues& values);
+    bool Choose(ComboList& list, const std::string& key, const std::string& value, int& position);
+    bool Refuse(std::string text);
+
+    CWirelessSetForm wireless_;
+    CIPSetForm ip_;
+    CVlanForm vlan_;
+    CTimeRebootForm reboot_;
+    std::string refusal_;
+};
+
+} // namespace cpe::cli

@@ -1,0 +1,37 @@
+#include "cli/adapters_command.h"
+
+#include "cli/CliSession.h"
+#include "link/bytes.h"
+#include "link/local_adapter.h"
+
+namespace cpe::cli {
+namespace {
+
+constexpr TableColumn kAdapterColumns[] = {
+    {"Name", "name"}, {"MAC", "mac"}, {"Addresses", "addresses_str"}, {"Description", "description"}};
+
+} // namespace
+
+int RunAdapters(bool loopback, OutputFormat format, std::ostream& out) {
+    const std::vector<LocalAdapter> adapters = loopback ? LoopbackAdapters() : EnumerateSystemAdapters();
+    std::vector<nlohmann::ordered_json> rows;
+    for (const LocalAdapter& a : adapters) {
+        nlohmann::ordered_json j;
+        j["name"] = a.name;
+        j["mac"] = MacText(a.mac.data());
+        nlohmann::ordered_json addresses = nlohmann::ordered_json::array();
+        std::string text;
+        for (const AdapterAddress& address : a.addresses) {
+            addresses.push_back({{"ip", address.address}, {"ip_mask", address.mask}});
+            text += (text.empty() ? "" : " ") + address.address + "/" + address.mask;
+        }
+        j["addresses"] = addresses;
+        j["addresses_str"] = text;
+        j["description"] = a.description;
+        rows.push_back(j);
+    }
+    WriteRows(out, rows, format, kAdapterColumns, nlohmann::ordered_json::object(), "adapter(s)");
+    return kExitOk;
+}
+
+} // namespace cpe::cli

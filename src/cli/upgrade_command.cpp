@@ -1,0 +1,151 @@
+#include "cli/upgrade_command.h"
+
+#include "cli/FileServerChild.h"
+#include "cli/request_batch.h"
+#include "lang/language.h"
+#include "pages/maintenance/CUpgradeConfigForm.h"
+#include "pages/maintenance/maintenance_operation.h"
+#include "store/device_text.h"
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace cpe::cli {
+namespace {
+
+// A device that has fetched its firmware restarts; it is back within this or counts as failed.
+constexpr std::chrono::seconds kUpgradeRestartWait{300};
+
+// The dialog's messages: refusals kept, its one confirmation answered yes (the command is the
+// operator's explicit request).
+class UpgradeMessages final : public IOperatorMessages {
+public:
+    void ShowMessage(const std::string& text, MessageIcon, bool) override { text_ = TranslateText(text); }
+    bool Confirm(const std::string&) override { return true; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The dialog's timers as a set the command ticks itself.
+class TickTimers final : public IPageTimers {
+public:
+    void StartTimer(int id, int, bool) override { active_.insert(id); }
+    void KillTimer(int id) override { active_.erase(id); }
+    std::set<int> active() const { return active_; }
+
+private:
+    std::set<int> active_;
+};
+
+// A dry run's file server: ready at once, serving nothing.
+class NoFileServer final : public IFileServer {
+public:
+    bool Start(const std::string&) override { return true; }
+    void Stop() override {}
+    State state() const override { return State::Ready; }
+    Failure failure() const override { return {}; }
+    std::optional<FileTransfer> Transfer(const std::string&) const override { return std::nullopt; }
+};
+
+// A dry run: the dialog's first batch of requests, handed to the recording link, then closed.
+void DryRunDialog(CUpgradeConfigForm& form, TickTimers& timers) {
+    if (!form.Start()) {
+        return;
+    }
+    for (int tick = 0; tick < CUpgradeConfigForm::kServerLastLook && form.inProgress().empty(); ++tick) {
+        for (int id : timers.active()) {
+            form.OnTimer(id);
+        }
+    }
+    form.worker().Join();
+    form.Close();
+}
+
+// Runs the dialog from "Upgrade" until it closes, one tick of every running timer per period.
+void RunDialog(CUpgradeConfigForm& form, TickTimers& timers, IFileServer& server, int tickMs) {
+    if (!form.Start()) {
+        return;
+    }
+    IFileServer::State last = server.state();
+    while (form.phase() != CUpgradeConfigForm::Phase::Closed) {
+        if (WaitForStopSignal(tickMs)) {
+            form.Close();
+            break;
+        }
+        if (server.state() != last) {
+            last = server.state();
+            form.OnServerChanged();
+        }
+        for (int id : timers.active()) {
+            form.OnTimer(id);
+        }
+    }
+}
+
+} // namespace
+
+int RunUpgrade(const UpgradeArgs& args, std::ostream& out, std::ostream& err) {
+    const std::string path = std::filesystem::absolute(args.file).string();
+    auto planner = [&args, &err, path](CliSession& session, const std::vector<DeviceTarget>& targets) {
+        BatchPlan plan;
+        const std::vector<SelectionRecord> selection = SelectionOf(targets);
+        const MaintenanceOperation& operation = UpgradeOperation();
+        if (targets.size() > operation.maxSelection) {
+            plan.refusal = TranslateText(operation.tooMany);
+            return plan;
+        }
+        if (DistinctModels(selection).size() > 1) {
+            plan.refusal = "cpe-cli: the devices are of several models; upgrade one model at a time";
+            return plan;
+        }
+        UpgradeMessages messages;
+        TickTimers timers;
+        FileServerChild server(FileServerChild::DefaultProgram(), args.tftpPort);
+        CUpgradeConfigForm check(selection, session.link(), session.store(), messages, timers, server);
+        check.SetFile(path);
+        if (!check.CheckChosenFile()) {
+            plan.refusal = messages.text();
+            return plan;
+        }
+        plan.send = [&session, &args, &err, path, selection](IPageLink& link) {
+            UpgradeMessages messages;
+            TickTimers timers;
+            if (session.args().dryRun) {
+                NoFileServer none;
+                CUpgradeConfigForm form(selection, link, session.store(), messages, timers, none);
+                form.SetFile(path);
+                DryRunDialog(form, timers);
+                return;
+            }
+            FileServerChild server(FileServerChild::DefaultProgram(), args.tftpPort);
+            CUpgradeConfigForm form(selection, link, session.store(), messages, timers, server);
+            form.SetFile(path);
+            RunDialog(form, timers, server, args.tickMs);
+            if (!messages.text().empty()) {
+                err << messages.text() << "\n";
+            }
+        };
+        plan.verify = [](const DeviceTarget& d) {
+            Verification v;
+            v.restarts = true;
+            v.wait = kUpgradeRestartWait;
+            const std::string before = DeviceText(*d.record, DeviceField::Version);
+            v.compare = [before](const ap_info_stu& fresh) {
+                const std::string now = DeviceText(fresh, DeviceField::Version);
+                return now != before ? std::string() : "still version " + before.substr(0, before.find('\n'));
+            };
+            v.describe = [](const ap_info_stu& fresh) {
+                const std::string now = DeviceText(fresh, DeviceField::Version);
+                return "restarted with version " + now.substr(0, now.find('\n'));
+            };
+            return v;
+        };
+        return plan;
+    };
+    return RunBatchCommand(args.session, args.macs, planner, out, err);
+}
+
+} // namespace cpe::cli
