@@ -17,6 +17,8 @@ class QWidget;
 namespace cpe {
 
 class CChildDlg;
+class ISurveyStore;
+struct ShellLook;
 
 // What every page is given besides the look: the link and the store, the message boxes, how
 // modal dialogs run, how a web address is opened and how a file is chosen (tests answer the last
@@ -34,6 +36,11 @@ struct PageServices {
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
     // empty: the page does not ask.
     std::function<std::string()> diagnoseNoDevice = nullptr;
+    // The look of the dialogs a page opens with the services alone (the bridge wizard); nullptr:
+    // the default look.
+    const ShellLook* look = nullptr;
+    // The surveyed access points (bridge wizard); nullptr: none are kept.
+    ISurveyStore* survey = nullptr;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;
