@@ -58,8 +58,7 @@ CWepDlg::CWepDlg(const ShellLook& look, WepPageState& wep, QWidget* parent) : QW
                 [this, i](int index) { wep_.types[i].selected = index; });
     }
     grid->setColumnStretch(1, 1);
-    connect(auth_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { wep_.auth.selected = index; });
+    connect(auth_, &QComboBox::currentIndexChanged, this, [this](int index) { wep_.auth.selected = index; });
     connect(defaultKey_, &QComboBox::currentIndexChanged, this,
             [this](int index) { wep_.defaultKey.selected = index; });
 }

@@ -62,7 +62,8 @@ RuleMessage CheckWepKey(std::u32string_view key, bool hexType, WepAsciiMessage n
     if (IsAsciiText(key)) {
         return nullptr;
     }
-    return nonAscii == WepAsciiMessage::kLength ? rule_message::kWepAsciiLength : rule_message::kWepAsciiCharacters;
+    return nonAscii == WepAsciiMessage::kLength ? rule_message::kWepAsciiLength
+                                                : rule_message::kWepAsciiCharacters;
 }
 
 RuleMessage CheckWepPage(const std::array<std::u32string, 4>& keys, const std::array<bool, 4>& hexTypes,

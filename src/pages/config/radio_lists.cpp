@@ -209,8 +209,9 @@ ComboList BridgeBandwidthList(int apType, int rfType, int networkMode, int wante
 }
 
 const char* SecurityModeKey(int code) {
-    return code >= 0 && code < static_cast<int>(kSecurityKeys.size()) ? kSecurityKeys[static_cast<std::size_t>(code)]
-                                                                     : "";
+    return code >= 0 && code < static_cast<int>(kSecurityKeys.size())
+               ? kSecurityKeys[static_cast<std::size_t>(code)]
+               : "";
 }
 
 ComboList SecurityList(int apType, int wanted) {

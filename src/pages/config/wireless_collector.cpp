@@ -21,7 +21,6 @@ namespace w = wireless_offset;
 constexpr std::size_t kSsidWidth = 32;
 constexpr int kBandwidth40 = kBw40;
 
-
 // The number of a digits edit; empty and malformed texts count as 0.
 std::uint32_t NumberOf(std::u32string_view text) {
     return ParseDecimal(text).value_or(0);

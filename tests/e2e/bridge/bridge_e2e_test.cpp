@@ -85,8 +85,8 @@ protected:
             GTEST_SKIP() << why;
         }
         ASSERT_TRUE(pair.Create({}, why)) << why;
-        StartSim({"--interface", pair.InterfaceB(), "--addresses", "10.77.1.0/24", "--devices", "2", "--seed", "11",
-                  "--survey-seconds", "0.2"},
+        StartSim({"--interface", pair.InterfaceB(), "--addresses", "10.77.1.0/24", "--devices", "2", "--seed",
+                  "11", "--survey-seconds", "0.2"},
                  pair.ExecPrefix());
         store = std::make_unique<CSqlManagement>(Folder());
         ASSERT_TRUE(store->IsOpen());
@@ -213,7 +213,8 @@ protected:
                       chosen.mac()[2], chosen.mac()[3], chosen.mac()[4], chosen.mac()[5]);
         EXPECT_EQ(payload.substr(2, 12), mac);
         EXPECT_EQ(payload.substr(2 * 304, 2), "01");
-        const auto verdicts = Events().Matching({{"event", "state"}, {"mac", station.mac()}, {"what", judged}});
+        const auto verdicts =
+            Events().Matching({{"event", "state"}, {"mac", station.mac()}, {"what", judged}});
         ASSERT_EQ(verdicts.size(), 1u);
         if (!rightKey) {
             EXPECT_EQ(verdicts[0]["detail"].value("reason", ""), "wrong key");

@@ -48,7 +48,8 @@ protected:
     void TearDown() override { LoadLanguage(look.appDir, kLcidEnglishUs); }
 
     std::unique_ptr<CBridgeConfigDlg> Open(QWidget* surveyPage = new QWidget) {
-        auto dialog = std::make_unique<CBridgeConfigDlg>(services, device, target, surveyPage, survey, nullptr);
+        auto dialog =
+            std::make_unique<CBridgeConfigDlg>(services, device, target, surveyPage, survey, nullptr);
         dialog->show();
         return dialog;
     }

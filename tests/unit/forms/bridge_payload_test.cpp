@@ -35,20 +35,20 @@ TEST(BridgePayload, Wpa2PskWithAesAndAnEightCharacterKey) {
     const BridgePayload payload = BuildBridgePayload(SecurityBlock(U"Yard", 4, U"abcd1234"), IpBlock());
 
     std::array<std::uint8_t, 328> expected{};
-    expected[0] = 2;                                                      // station
-    const std::uint8_t mac[6] = {0x00, 0xaa, 0xbb, 0xcc, 0xdd, 0xee};     // bridge_mac
+    expected[0] = 2;                                                  // station
+    const std::uint8_t mac[6] = {0x00, 0xaa, 0xbb, 0xcc, 0xdd, 0xee}; // bridge_mac
     std::copy(std::begin(mac), std::end(mac), expected.begin() + 1);
-    expected[7] = 36;                                                     // channel
+    expected[7] = 36; // channel
     const char ssid[] = "Yard";
     std::copy(ssid, ssid + 4, expected.begin() + 8);
-    expected[40] = 4;                                                     // ssid_len
-    expected[42] = 3;                                                     // WPA2-PSK
-    expected[43] = 0;                                                     // AES
+    expected[40] = 4; // ssid_len
+    expected[42] = 3; // WPA2-PSK
+    expected[43] = 0; // AES
     const char key[] = "abcd1234";
     std::copy(key, key + 8, expected.begin() + 44);
-    expected[108] = 8;                                                    // key length
-    const std::uint8_t ip[] = {1,   192, 168, 10, 20, 255, 255, 255, 0, 192, 168,
-                               10,  1,   192, 168, 10, 2,   8,   8,   4, 4};
+    expected[108] = 8; // key length
+    const std::uint8_t ip[] = {1,  192, 168, 10,  20, 255, 255, 255, 0, 192, 168,
+                               10, 1,   192, 168, 10, 2,   8,   8,   4, 4};
     std::copy(std::begin(ip), std::end(ip), expected.begin() + 304);
 
     EXPECT_EQ(payload.size(), 328u);
@@ -63,19 +63,19 @@ TEST(BridgePayload, WepKeysGoToTheirSlots) {
     form.state().wep.auth.selected = 1;       // "Share"
     form.state().wep.defaultKey.selected = 2; // "Key 3"
     form.state().wep.keys[2] = U"0123456789";
-    form.state().wep.types[2].selected = 1;   // "Hex"
+    form.state().wep.types[2].selected = 1; // "Hex"
     form.state().wep.keys[0] = U"abcde";
     BridgeSecurityBlock block;
     ASSERT_FALSE(form.Collect(block));
     EXPECT_EQ(block[42], 1);
     EXPECT_EQ(block[43], 0);
     EXPECT_EQ(block[108], 0);
-    EXPECT_EQ(block[113], 1);  // shared
-    EXPECT_EQ(block[114], 2);  // default key 3
-    EXPECT_EQ(block[115], 0);  // key 1 ASCII
+    EXPECT_EQ(block[113], 1); // shared
+    EXPECT_EQ(block[114], 2); // default key 3
+    EXPECT_EQ(block[115], 0); // key 1 ASCII
     EXPECT_EQ(std::string(block.begin() + 116, block.begin() + 121), "abcde");
     EXPECT_EQ(block[142], 5);
-    EXPECT_EQ(block[171], 1);  // key 3 hex
+    EXPECT_EQ(block[171], 1); // key 3 hex
     EXPECT_EQ(std::string(block.begin() + 172, block.begin() + 182), "0123456789");
     EXPECT_EQ(block[198], 10);
     for (std::size_t i = 228; i < 304; ++i) {

@@ -41,8 +41,8 @@ struct PrefillCase {
 
 TEST(BridgeSecureForm, PreFillsSecurityAndCipherFromTheSurveyedCode) {
     const PrefillCase cases[] = {
-        {14, 6, 3, PskCipher::kTkipAes}, {14, 10, 2, PskCipher::kAes}, {14, 3, 2, PskCipher::kTkip},
-        {14, 7, 4, PskCipher::kAes},     {14, 1, 1, PskCipher::kAes},  {14, 0, 0, PskCipher::kAes},
+        {14, 6, 3, PskCipher::kTkipAes}, {14, 10, 2, PskCipher::kAes},   {14, 3, 2, PskCipher::kTkip},
+        {14, 7, 4, PskCipher::kAes},     {14, 1, 1, PskCipher::kAes},    {14, 0, 0, PskCipher::kAes},
         {14, 42, 0, PskCipher::kAes},    {6, 9, 4, PskCipher::kTkipAes}, {6, 1, 0, PskCipher::kAes},
     };
     for (const PrefillCase& c : cases) {
@@ -102,7 +102,8 @@ TEST(BridgeSecureForm, PreSharedKeyRules) {
         {14, hex64, ""},
         {33, hex64, "Please enter a key for 8~63 ASCII characters or 8~63 HEX characters!"},
         {14, std::u32string(63, U'z'), ""},
-        {14, std::u32string(64, U'z'), "Please enter a key for 8~63 ASCII characters or 8~64 HEX characters!"},
+        {14, std::u32string(64, U'z'),
+         "Please enter a key for 8~63 ASCII characters or 8~64 HEX characters!"},
         {14, U"short12", "Please enter a key for 8~63 ASCII characters or 8~64 HEX characters!"},
         {14, U"caf\u00e9-secret", "Please enter a key for 8~63 ASCII characters or 8~64 HEX characters!"},
     };
@@ -125,9 +126,14 @@ TEST(BridgeSecureForm, WepKeyRulesWithTheWizardsMessages) {
     const char* ascii = "WEP key is invalid! Please enter 5 or 13 ASCII characters!";
     const char* hex = "WEP key is invalid! Please enter 10 or 26 HEX characters!";
     const WepCase cases[] = {
-        {U"abcde", false, ""},         {U"abcdef", false, ascii},     {U"abcd\u00e9", false, ascii},
-        {U"0123456789", true, ""},     {U"012345678g", true, hex},    {U"", false, "Please enter the WEP key1!"},
-        {std::u32string(13, U'k'), false, ""}, {std::u32string(26, U'F'), true, ""},
+        {U"abcde", false, ""},
+        {U"abcdef", false, ascii},
+        {U"abcd\u00e9", false, ascii},
+        {U"0123456789", true, ""},
+        {U"012345678g", true, hex},
+        {U"", false, "Please enter the WEP key1!"},
+        {std::u32string(13, U'k'), false, ""},
+        {std::u32string(26, U'F'), true, ""},
     };
     for (const WepCase& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.key));
@@ -152,12 +158,14 @@ TEST(BridgeSecureForm, NetworkNameRulesWithoutTheBlankCheck) {
     form.state().ssid = U"   ";
     EXPECT_EQ(RefusalText(form), "");
     form.state().ssid = std::u32string(33, U'x');
-    EXPECT_EQ(RefusalText(form), "SSID maximum allowed 32 bytes, only support combination of Chinese, ASCII characters");
+    EXPECT_EQ(RefusalText(form),
+              "SSID maximum allowed 32 bytes, only support combination of Chinese, ASCII characters");
     CBridgeSecureForm restricted = Opened(4, 4);
     restricted.state().key = U"12345678";
     restricted.state().ssid = U"two words";
-    EXPECT_EQ(RefusalText(restricted),
-              "SSID maximum allowed 32 bytes, only support combination of Chinese, lowercase letters, 0-9 numbers");
+    EXPECT_EQ(
+        RefusalText(restricted),
+        "SSID maximum allowed 32 bytes, only support combination of Chinese, lowercase letters, 0-9 numbers");
 }
 
 TEST(BridgeSecureForm, TheTestCountryListsTheLowDfsChannelsAndCutsItsOwn) {
@@ -182,7 +190,8 @@ TEST(BridgeSecureForm, BandwidthListByTypeAndMode) {
     EXPECT_EQ(Opened(6, 4).state().bandwidth.Data(), (std::vector<int>{4, 0, 5, 1}));
     EXPECT_EQ(Opened(14, 4, kCountryUs, 2).state().bandwidth.Data(), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(Opened(14, 4, kCountryUs, 1).state().bandwidth.Data(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(Opened(10, 4, kCountryUs, 2).state().bandwidth.Data(), (std::vector<int>{2, 4, 0, 5, 1, 6, 7, 3}));
+    EXPECT_EQ(Opened(10, 4, kCountryUs, 2).state().bandwidth.Data(),
+              (std::vector<int>{2, 4, 0, 5, 1, 6, 7, 3}));
     EXPECT_EQ(Opened(13, 4, kCountryUs, 1).state().bandwidth.Data(), (std::vector<int>{2, 0, 1}));
     // The access point's bandwidth (40 MHz) is selected when offered.
     EXPECT_EQ(Opened(14, 4).state().bandwidth.SelectedData(), 1);
@@ -218,7 +227,8 @@ protected:
         store.rows[1].set_ip("10.0.0.30");
         IpPayload current{};
         current[0] = 0;
-        const std::uint8_t addresses[20] = {10, 0, 0, 20, 255, 255, 255, 0, 10, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        const std::uint8_t addresses[20] = {10, 0, 0, 20, 255, 255, 255, 0, 10, 0,
+                                            0,  1, 0, 0,  0,   0,   0,   0, 0,  0};
         std::copy(std::begin(addresses), std::end(addresses), current.begin() + 1);
         form.Initialise(current);
     }

@@ -2,9 +2,14 @@
 // with the one bridge request it sends.
 #include "bridge_fakes.h"
 #include "core/CodePage.h"
+#include "link/log.h"
 #include "pages/bridge/wizard/BridgeWizardForm.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace cpe::test {
 namespace {
@@ -95,7 +100,8 @@ TEST_F(BridgeWizard, BackAndForwardReinitialisesTheIpPageAndSaveSendsTheCorrecte
     EXPECT_EQ(sent[0].mac, "00:11:22:33:00:14");
     EXPECT_TRUE(sent[0].retransmit);
     ASSERT_EQ(sent[0].payload.size(), 328u);
-    EXPECT_EQ(std::string(sent[0].payload.begin() + kKeyAt, sent[0].payload.begin() + kKeyAt + 10), "second-key");
+    EXPECT_EQ(std::string(sent[0].payload.begin() + kKeyAt, sent[0].payload.begin() + kKeyAt + 10),
+              "second-key");
     EXPECT_EQ(sent[0].payload[kKeyLengthAt], 10);
     EXPECT_EQ(sent[0].payload[kIpAt + 3], 20);
     EXPECT_TRUE(survey.rows.empty());
@@ -133,6 +139,51 @@ TEST_F(BridgeWizard, AnAccessPointGoneFromTheSurveyTableOpensWithZeros) {
     ASSERT_EQ(wizard.Next(), Step::kMoved);
     EXPECT_TRUE(wizard.security().state().ssid.empty());
     EXPECT_EQ(wizard.security().SecurityMode(), 0);
+}
+
+// The log lines of a refused page and of the send, in the diagnostic log's form.
+TEST_F(BridgeWizard, LogsRefusalsAndTheSend) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("cpe-bridge-log-" + std::to_string(::getpid()));
+    ASSERT_TRUE(OpenLog(dir));
+    Tick();
+    wizard.Next();
+    EXPECT_EQ(wizard.Next(), Step::kStayed); // no key
+    wizard.security().state().key = U"12345678";
+    wizard.Next();
+    wizard.ip().addresses()[1] = U"255.0.255.0";
+    EXPECT_EQ(wizard.Next(), Step::kStayed);
+    wizard.ip().addresses()[1] = U"255.255.255.0";
+    wizard.Next();
+    wizard.Next();
+    wizard.JoinSend();
+    std::ifstream in(LogFilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    CloseLogForTests();
+    std::filesystem::remove_all(dir);
+
+    const std::string log = text.str();
+    const auto lineWith = [&log](const std::string& message) {
+        const std::size_t at = log.find(message + "\r\n");
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        return log.substr(log.rfind('\n', at) + 1, at - log.rfind('\n', at) - 1 + message.size());
+    };
+    EXPECT_NE(lineWith("check Bridge_Secure_Page data error").find("[ERROR]"), std::string::npos);
+    EXPECT_NE(lineWith("check Bridge_IP_Set_Page data error").find("[ERROR]"), std::string::npos);
+    const std::string send =
+        lineWith("send date_len:328, ip:10.0.0.20, mac:00:11:22:33:00:14, msg_type:KORVA_APBridgeSetRequest");
+    EXPECT_NE(send.find("[INFO]"), std::string::npos);
+    EXPECT_NE(send.find("SetBridgeThreadFunc"), std::string::npos); // the sending function's signature
+    const std::size_t start = log.find("Start SetBridgeThreadFunc");
+    const std::size_t structLine = log.find("data struct is config_bridge");
+    const std::size_t end = log.find("End SetBridgeThreadFunc");
+    EXPECT_LT(start, structLine);
+    EXPECT_LT(structLine, log.find("send date_len:328"));
+    EXPECT_LT(log.find("send date_len:328"), end);
+    EXPECT_NE(end, std::string::npos);
 }
 
 } // namespace

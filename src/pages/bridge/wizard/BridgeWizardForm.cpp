@@ -23,7 +23,8 @@ const char* BridgeWizardForm::nextText() const {
 bool BridgeWizardForm::Refused(std::optional<TabRefusal> refusal) {
     lastRefusal_ = std::move(refusal);
     if (lastRefusal_) {
-        services_.messages.ShowMessage(lastRefusal_->text, lastRefusal_->icon, lastRefusal_->applicationCaption);
+        services_.messages.ShowMessage(lastRefusal_->text, lastRefusal_->icon,
+                                       lastRefusal_->applicationCaption);
         return true;
     }
     return false;
@@ -91,8 +92,8 @@ void BridgeWizardForm::SetBridgeThreadFunc(IPageLink& link, const BridgeTarget& 
                                            const BridgePayload& payload) {
     LOG_INFO("Start SetBridgeThreadFunc");
     LOG_INFO("data struct is config_bridge");
-    LOG_INFO("send date_len:%d, ip:%s, mac:%s, msg_type:KORVA_APBridgeSetRequest", static_cast<int>(payload.size()),
-             target.ip.c_str(), target.mac.c_str());
+    LOG_INFO("send date_len:%d, ip:%s, mac:%s, msg_type:KORVA_APBridgeSetRequest",
+             static_cast<int>(payload.size()), target.ip.c_str(), target.mac.c_str());
     link.SendPacketMutilcast(target.ip, KORVA_APBridgeSetRequest, payload, target.mac, true);
     LOG_INFO("End SetBridgeThreadFunc");
 }

@@ -53,7 +53,8 @@ public:
 private:
     bool Refused(std::optional<TabRefusal> refusal);
     void Save();
-    static void SetBridgeThreadFunc(IPageLink& link, const BridgeTarget& target, const BridgePayload& payload);
+    static void SetBridgeThreadFunc(IPageLink& link, const BridgeTarget& target,
+                                    const BridgePayload& payload);
 
     Services services_;
     ap_info_stu device_;

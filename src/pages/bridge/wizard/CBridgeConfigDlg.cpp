@@ -31,9 +31,11 @@ public:
 
 } // namespace
 
-CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& device, const BridgeTarget& target,
-                                   QWidget* surveyPage, ISurveySelection& selection, QWidget* parent)
-    : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), look_(services.look ? *services.look : ShellLook{}) {
+CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& device,
+                                   const BridgeTarget& target, QWidget* surveyPage,
+                                   ISurveySelection& selection, QWidget* parent)
+    : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      look_(services.look ? *services.look : ShellLook{}) {
     setObjectName("CBridgeConfigDlg");
     setModal(true);
     resize(kDialogSize);
@@ -49,7 +51,8 @@ CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& de
         survey = ownSurvey_.get();
     }
     form_ = std::make_unique<BridgeWizardForm>(
-        BridgeWizardForm::Services{*services.link, *services.store, *survey, selection, *messages}, device, target);
+        BridgeWizardForm::Services{*services.link, *services.store, *survey, selection, *messages}, device,
+        target);
 
     close_ = DecorateDialog(look_, CPE_TR("Device bridge"), this);
     connect(close_, &QAbstractButton::clicked, this, &CBridgeConfigDlg::reject);
@@ -63,11 +66,12 @@ CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& de
 
     const int top = height() - kFooter + (kFooter - kButtonHeight) / 2;
     const int middle = width() / 2;
-    back_ = MakeDialogButton(look_, CPE_TR("Back"), QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight),
-                             this, kButtonImage);
-    back_->setObjectName("back");
-    next_ = MakeDialogButton(look_, CPE_TR("Next"), QRect(middle + 10, top, kButtonWidth, kButtonHeight), this,
+    back_ = MakeDialogButton(look_, CPE_TR("Back"),
+                             QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight), this,
                              kButtonImage);
+    back_->setObjectName("back");
+    next_ = MakeDialogButton(look_, CPE_TR("Next"), QRect(middle + 10, top, kButtonWidth, kButtonHeight),
+                             this, kButtonImage);
     next_->setObjectName("next");
     AddLine(QLine(1, height() - kFooter, width() - 2, height() - kFooter));
     SetLineColor(look_.lineColor, 1);
@@ -118,7 +122,8 @@ void CBridgeConfigDlg::OnNext() {
         return;
     case BridgeWizardForm::Step::kStayed: {
         const auto& refusal = form_->lastRefusal();
-        if (refusal && refusal->focus != TabRefusal::kNoFocus && form_->page() == BridgeWizardForm::kSecurityPage) {
+        if (refusal && refusal->focus != TabRefusal::kNoFocus &&
+            form_->page() == BridgeWizardForm::kSecurityPage) {
             if (QWidget* widget = security_->control(static_cast<BridgeSecureControl>(refusal->focus))) {
                 widget->setFocus();
             }

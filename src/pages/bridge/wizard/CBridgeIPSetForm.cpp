@@ -49,7 +49,8 @@ std::optional<TabRefusal> CBridgeIPSetForm::Collect(IpPayload& block) {
     for (std::size_t i = 0; i < kIpAddressControls; ++i) {
         // A blank field gives zeros, as the address control shows it.
         const IpBytes bytes = ParseDottedAddress(a[i]).value_or(IpBytes{});
-        std::copy(bytes.begin(), bytes.end(), built.begin() + static_cast<std::ptrdiff_t>(kAddressOffsets[i]));
+        std::copy(bytes.begin(), bytes.end(),
+                  built.begin() + static_cast<std::ptrdiff_t>(kAddressOffsets[i]));
     }
     block = built;
     collected_ = built;

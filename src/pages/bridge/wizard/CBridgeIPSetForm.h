@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/common/page_services.h"
-#include "pages/config/CIPSetForm.h" // IpControl, kIpAddressControls
+#include "pages/config/CIPSetForm.h"   // IpControl, kIpAddressControls
 #include "pages/config/pending_save.h" // IpPayload
 #include "pages/config/tab_refusal.h"
 

@@ -85,8 +85,9 @@ QWidget* CBridgeSecureDlg::BuildKeyGroup(const ShellLook& look) {
     grid->addWidget(cipherLabel, 0, 0);
     auto* radios = new QHBoxLayout;
     auto* buttons = new QButtonGroup(group);
-    const std::pair<C, const char*> cipherRows[] = {
-        {C::kCipherAes, CPE_TR("AES")}, {C::kCipherTkip, CPE_TR("TKIP")}, {C::kCipherBoth, CPE_TR("TKIP&&AES")}};
+    const std::pair<C, const char*> cipherRows[] = {{C::kCipherAes, CPE_TR("AES")},
+                                                    {C::kCipherTkip, CPE_TR("TKIP")},
+                                                    {C::kCipherBoth, CPE_TR("TKIP&&AES")}};
     int id = 0;
     for (const auto& [control, key] : cipherRows) {
         auto* radio = new QRadioButton(Tr(key), group);
@@ -135,7 +136,8 @@ void CBridgeSecureDlg::ConnectEvents() {
     });
     connect(Widget<QComboBox>(C::kChannel), &QComboBox::currentIndexChanged, this,
             [&s](int index) { s.channel.selected = index; });
-    const std::pair<C, std::u32string*> edits[] = {{C::kSsid, &s.ssid}, {C::kKey, &s.key}, {C::kKeyTime, &s.keyTime}};
+    const std::pair<C, std::u32string*> edits[] = {
+        {C::kSsid, &s.ssid}, {C::kKey, &s.key}, {C::kKeyTime, &s.keyTime}};
     for (const auto& [control, text] : edits) {
         connect(Widget<CTEdit>(control), &QLineEdit::textChanged, this,
                 [text](const QString& value) { *text = value.toStdU32String(); });

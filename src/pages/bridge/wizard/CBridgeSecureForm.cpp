@@ -1,8 +1,8 @@
 #include "pages/bridge/wizard/CBridgeSecureForm.h"
 
 #include "core/CodePage.h"
-#include "pages/bridge/wizard/bridge_messages.h"
 #include "lang/language.h"
+#include "pages/bridge/wizard/bridge_messages.h"
 #include "pages/config/character_rules.h"
 #include "pages/config/device_type_sets.h"
 #include "pages/config/key_rules.h"
@@ -55,15 +55,15 @@ ComboList FirstSelected(std::initializer_list<ComboItem> items) {
 } // namespace
 
 BridgeRadio BridgeRadioOf(const ap_info_stu& device) {
-    return {device.ap_type(),      device.rf_type(),      device.country_code(),
-            device.bandwidth(),    device.network_mode(), device.wl_dfs() == 1};
+    return {device.ap_type(),   device.rf_type(),      device.country_code(),
+            device.bandwidth(), device.network_mode(), device.wl_dfs() == 1};
 }
 
 WepPageState BridgeWepState() {
     WepPageState wep;
     wep.auth = FirstSelected({{CPE_TR("Open"), 0}, {CPE_TR("Share"), 1}});
-    wep.defaultKey =
-        FirstSelected({{CPE_TR("Key 1"), 0}, {CPE_TR("Key 2"), 1}, {CPE_TR("Key 3"), 2}, {CPE_TR("Key 4"), 3}});
+    wep.defaultKey = FirstSelected(
+        {{CPE_TR("Key 1"), 0}, {CPE_TR("Key 2"), 1}, {CPE_TR("Key 3"), 2}, {CPE_TR("Key 4"), 3}});
     for (ComboList& type : wep.types) {
         type = FirstSelected({{CPE_TR("ASCII"), 0}, {CPE_TR("Hex"), kWepHexType}});
     }
@@ -100,7 +100,8 @@ void CBridgeSecureForm::Initialise(const BridgeRadio& radio, const config_otherw
     RebuildChannels(radio_.bandwidth);
     state_.bandwidth = BridgeBandwidthList(radio_.apType, radio_.rfType, radio_.networkMode, ap_.bandwidth());
     if (InBridgeWepSet(radio_.apType) && state_.security.FindData(kSecureWep) < 0) {
-        state_.security.items.insert(state_.security.items.begin() + 1, {SecurityModeKey(kSecureWep), kSecureWep});
+        state_.security.items.insert(state_.security.items.begin() + 1,
+                                     {SecurityModeKey(kSecureWep), kSecureWep});
     }
     state_.security.selected = 0;
     SelectFromAp();
@@ -159,7 +160,8 @@ void CBridgeSecureForm::OnCipherChecked(PskCipher cipher) {
 void CBridgeSecureForm::ApplySecurityRules() {
     const int mode = SecurityMode();
     const bool psk = IsPskMode(mode);
-    for (C control : {C::kKey, C::kKeyLabel, C::kCipherLabel, C::kCipherAes, C::kCipherTkip, C::kCipherBoth}) {
+    for (C control :
+         {C::kKey, C::kKeyLabel, C::kCipherLabel, C::kCipherAes, C::kCipherTkip, C::kCipherBoth}) {
         Flags(control) = {psk, psk};
     }
     if (mode == kSecureWpaPsk) {

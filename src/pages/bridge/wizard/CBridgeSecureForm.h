@@ -28,7 +28,8 @@ enum class BridgeSecureControl : int {
     kRadiusPage,
     kCount,
 };
-inline constexpr std::size_t kBridgeSecureControlCount = static_cast<std::size_t>(BridgeSecureControl::kCount);
+inline constexpr std::size_t kBridgeSecureControlCount =
+    static_cast<std::size_t>(BridgeSecureControl::kCount);
 
 // What the security page takes from the device it bridges.
 struct BridgeRadio {
