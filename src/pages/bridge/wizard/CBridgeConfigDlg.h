@@ -18,7 +18,9 @@ class CTButtonPicture;
 
 // The bridge wizard (145) of one device: the survey page it is given, then the security, IP and
 // finish pages, one at a time in the body, with "Back" and "Next"/"Save" under them. Save sends
-// the bridge request and ends the dialog; the close button ends it without sending.
+// the bridge request and ends the dialog; the close button ends it without sending. The dialog
+// takes `surveyPage` as its child (it is deleted with the dialog); `target` is read at Save and
+// must outlive the dialog.
 class CBridgeConfigDlg : public CTDialog {
     Q_OBJECT
 public:
