@@ -168,6 +168,8 @@ TEST_F(BridgeWizardDialogTest, Screenshots) {
         auto wep = Open(new QWidget);
         Tick(*wep);
         QTest::mouseClick(wep->nextButton(), Qt::LeftButton);
+        // Fixed names, not looked up: "None" stays "None" in Chinese too.
+        EXPECT_EQ(static_cast<QComboBox*>(wep->securityPage()->control(C::kSecurity))->itemText(0), "None");
         QTest::qWait(10);
         EXPECT_TRUE(wep->grab().save(dir + "/bridge_wizard_security_wep" + suffix + ".png"));
         for (const auto& [text, name] :

@@ -150,8 +150,9 @@ void CBridgeSecureDlg::Refresh() {
     SetEditText(Widget<CTEdit>(C::kKey), s.key);
     SetEditText(Widget<CTEdit>(C::kKeyTime), s.keyTime);
     FillCombo(Widget<QComboBox>(C::kChannel), s.channel);
-    FillCombo(Widget<QComboBox>(C::kBandwidth), s.bandwidth);
-    FillCombo(Widget<QComboBox>(C::kSecurity), s.security);
+    // The security and bandwidth items are fixed names, shown as they are in every language.
+    FillCombo(Widget<QComboBox>(C::kBandwidth), s.bandwidth, true);
+    FillCombo(Widget<QComboBox>(C::kSecurity), s.security, true);
     auto* aes = Widget<QRadioButton>(C::kCipherAes);
     aes->group()->setExclusive(false);
     for (auto [control, cipher] :
