@@ -79,6 +79,7 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     pageServices.link = pageLink_.get();
     pageServices.store = pageStore_.get();
     pageServices.status = pageStore_.get();
+    pageServices.survey = pageStore_.get();
     pageServices.adapters = pageLink_.get();
     pageServices.diagnoseNoDevice = [loopback = engine_->loopback()] {
         doctor::DoctorOptions options;

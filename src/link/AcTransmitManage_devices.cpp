@@ -19,13 +19,22 @@ bool MacIsZero(const ap_packet_info& packet) {
 }
 
 // Survey answer: count, index, entries, then 44-byte entries whose SSIDs are converted in place.
+// Only entries the datagram carries count: a device that announces more than it sends would
+// otherwise add access points with zero MACs from the padding.
 std::array<std::uint8_t, kSurveyPayloadMax> SurveyAnswer(const ap_packet_info& packet) {
+    constexpr std::size_t kHead = 3, kCount = 2;
     std::array<std::uint8_t, kSurveyPayloadMax> answer{};
     std::memcpy(answer.data(), packet.payload(), answer.size());
-    answer[2] = static_cast<std::uint8_t>(std::min<std::size_t>(answer[2], kSurveyMaxEntries));
+    const std::size_t carried = std::min<std::size_t>(packet.data_len(), answer.size());
+    const std::size_t present = carried < kHead ? 0 : (carried - kHead) / kSurveyEntrySize;
+    const std::size_t announced = answer[kCount];
+    if (announced > present) {
+        LOG_ERROR("survey answer announces %zu entries but carries %zu", announced, present);
+    }
+    answer[kCount] = static_cast<std::uint8_t>(std::min({announced, present, kSurveyMaxEntries}));
     constexpr std::size_t kSsid = 9, kSsidLength = 41, kSsidWidth = 32;
-    for (std::size_t i = 0; i < answer[2]; ++i) {
-        std::uint8_t* entry = answer.data() + 3 + i * kSurveyEntrySize;
+    for (std::size_t i = 0; i < answer[kCount]; ++i) {
+        std::uint8_t* entry = answer.data() + kHead + i * kSurveyEntrySize;
         std::string text = ReceivedText(CountedText(entry + kSsid, kSsidWidth, entry[kSsidLength]));
         text.resize(std::min(text.size(), kSsidWidth));
         std::fill_n(entry + kSsid, kSsidWidth, 0);

@@ -1,12 +1,12 @@
 #include "pages/console_pages.h"
 
+#include "pages/bridge/CBridgeDlg.h"
 #include "pages/config/CManagementDlg.h"
 #include "pages/maintenance/CInstallHelpDlg.h"
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
 #include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
-#include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
 
@@ -15,17 +15,16 @@
 namespace cpe {
 namespace {
 
-template <int PageId>
-QWidget* StandIn(const PageContext& c) {
-    return new CStandInPage(c.look, PageId, c.services, c.container);
-}
-
 QWidget* Status(const PageContext& c) {
     return new CStatusDlg(c.look, c.services, c.container);
 }
 
 QWidget* Management(const PageContext& c) {
     return new CManagementDlg(c.look, c.services, c.container);
+}
+
+QWidget* Bridge(const PageContext& c) {
+    return new CBridgeDlg(c.look, c.services, c.container);
 }
 
 QWidget* Reboot(const PageContext& c) {
@@ -52,14 +51,9 @@ QWidget* InstallHelp(const PageContext& c) {
 
 const std::vector<PageEntry>& ConsolePageEntries() {
     static const std::vector<PageEntry> entries = {
-        {kPageStatus, &Status},
-        {kPageManagement, &Management},
-        {kPageBridge, &StandIn<kPageBridge>},
-        {kPageReboot, &Reboot},
-        {kPageUpgrade, &Upgrade},
-        {kPageRestore, &Restore},
-        {kPageInstallHelp, &InstallHelp},
-        {kPageSystemTool, &SystemTool},
+        {kPageStatus, &Status},           {kPageManagement, &Management}, {kPageBridge, &Bridge},
+        {kPageReboot, &Reboot},           {kPageUpgrade, &Upgrade},       {kPageRestore, &Restore},
+        {kPageInstallHelp, &InstallHelp}, {kPageSystemTool, &SystemTool},
     };
     return entries;
 }

@@ -21,6 +21,7 @@ struct SimDevice {
     Ipv4 factoryAddress = 0;
     std::uint32_t upTimeAtBoot = 0; // up-time the device had when the run started (0 after a reboot)
     double bootTime = 0;            // seconds on the run clock when the up-time was upTimeAtBoot
+    int surveyAps = -1;             // foreign access points a survey hears; negative: from the seed
 
     // Run state.
     bool managed = false;     // sends heartbeats to `console`

@@ -87,6 +87,9 @@ nlohmann::json FleetToJson(const std::vector<SimDevice>& fleet) {
         j["mac"] = MacText(d.mac);
         j["ap_type"] = d.apType;
         j["up_time"] = d.upTimeAtBoot;
+        if (d.surveyAps >= 0) {
+            j["survey_aps"] = d.surveyAps;
+        }
         for (const ReportField& f : ReportFields()) {
             j[f.name] = FieldValue(d.block, f);
         }
@@ -94,6 +97,11 @@ nlohmann::json FleetToJson(const std::vector<SimDevice>& fleet) {
     }
     return nlohmann::json{{"devices", devices}};
 }
+
+namespace {
+// A survey answer names its datagrams in one byte, 32 access points each.
+constexpr std::int64_t kMaxSurveyAps = 200 * 32; // room left for the fleet's own
+} // namespace
 
 bool FleetFromJson(const nlohmann::json& doc, std::uint64_t seed, const AddressPlan& plan,
                    std::vector<SimDevice>& out, std::string& why) {
@@ -135,6 +143,13 @@ bool FleetFromJson(const nlohmann::json& doc, std::uint64_t seed, const AddressP
                 }
                 key == "ap_type" ? d.apType = value.get<std::uint16_t>()
                                  : d.upTimeAtBoot = value.get<std::uint32_t>();
+            } else if (key == "survey_aps") {
+                if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+                    value.get<std::int64_t>() > kMaxSurveyAps) {
+                    why = where + key + ": expected a number from 0 to " + std::to_string(kMaxSurveyAps);
+                    return false;
+                }
+                d.surveyAps = value.get<int>();
             } else if (const ReportField* f = FindReportField(key)) {
                 std::string fieldWhy;
                 if (!SetField(d.block, *f, value, fieldWhy)) {

@@ -9,7 +9,8 @@
 
 // Fleet files: {"devices": [{"mac": "...", "ap_type": 14, "up_time": 100, "ap_name": "...", ...}]}
 // with the report fields by name. A device in a file starts as the generated device of its
-// index and takes every field the file gives; "ip" also chooses the address it sends from.
+// index and takes every field the file gives; "ip" also chooses the address it sends from, and
+// "survey_aps" the number of foreign access points its survey hears (besides the fleet's own).
 namespace cpe::sim {
 
 // Sets one named report field from its JSON form (number, dotted address, MAC text or text).

@@ -71,7 +71,8 @@ std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size
     // Foreign access points: enough that a survey needs more than one datagram now and then.
     static const char* const kNames[] = {"Village-Net", "村委会无线",  "Warehouse-5G", "Clinic Guest",
                                          "农场监控",    "Quarry-Link", "School_WLAN",  "加油站"};
-    const std::size_t foreign = 3 + next() % 45;
+    const std::uint64_t drawn = next();
+    const std::size_t foreign = me.surveyAps >= 0 ? static_cast<std::size_t>(me.surveyAps) : 3 + drawn % 45;
     for (std::size_t k = 0; k < foreign; ++k) {
         Neighbour n;
         const std::uint64_t v = next();

@@ -2,18 +2,19 @@
 
 #include <QPainterPath>
 
-// Illustrations: the bridge wizard's finish picture, the bridge and web marks. Language-dependent
+// Illustrations: the bridge wizard's finish picture, the bridge and web marks (the bridge and
+// status pages' buttons). Language-dependent
 // pictures come in an English ("other") and a Chinese version.
 namespace skin {
 namespace {
 
 struct Words {
     bool chinese;
-    QString ap, station, web;
+    QString ap, station, web, bridge;
 };
 
-const Words kEnglish{false, "Access point", "Station", "Web"};
-const Words kChinese{true, "接入点", "客户端", "网页"};
+const Words kEnglish{false, "Access point", "Station", "Web", "Bridge"};
+const Words kChinese{true, "接入点", "客户端", "网页", "桥接"};
 
 void Label(QPainter& p, const QRectF& r, const QString& text, const Words& w, int size = 13,
            bool bold = false, const QColor& colour = kInk, int flags = Qt::AlignCenter) {
@@ -41,17 +42,14 @@ void PaintBridgeFinish(QPainter& p) {
     p.drawPolyline(QList<QPointF>{{223, 155}, {236, 168}, {258, 140}});
 }
 
+// The bridge page's "Operate" button: two linked rings and the word, 50 x 16.
 void PaintBridgeMark(QPainter& p, const Words& w) {
-    for (int i = 0; i < 2; ++i) {
-        const double x = i == 0 ? 40 : 280;
-        DrawCpe(p, QPointF(x, 20), 1.0, kWhite);
-        Label(p, QRectF(x - 40, 78, 80, 22), i == 0 ? w.ap : w.station, w, 13, true, kSlate);
-    }
-    p.setPen(Stroke(kAccent, 2));
-    QPen dashed = Stroke(kAccent, 2);
-    dashed.setDashPattern({3, 3});
-    p.setPen(dashed);
-    p.drawLine(QPointF(64, 40), QPointF(256, 40));
+    RoundBox(p, QRectF(0.5, 0.5, 49, 15), kSlateMid, 3);
+    p.setPen(Stroke(kWhite, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(7, 8), 3, 3);
+    p.drawEllipse(QPointF(11, 8), 3, 3);
+    Label(p, QRectF(15, 0, 34, 16), w.bridge, w, 9, true, kWhite);
 }
 
 void PaintWebMark(QPainter& p, const Words& w) {
@@ -71,7 +69,7 @@ int WritePictures(const QString& dir) {
     failed += Write(dir, "bridge_finish.jpg", 480, 280, kWhite, PaintBridgeFinish) ? 0 : 1;
     for (const Words* w : {&kEnglish, &kChinese}) {
         const QString lang = w->chinese ? "chinese" : "other";
-        failed += Write(dir, "bridge_" + lang + ".bmp", 320, 104, kWhite,
+        failed += Write(dir, "bridge_" + lang + ".bmp", 50, 16, kWhite,
                         [w](QPainter& p) { PaintBridgeMark(p, *w); })
                       ? 0
                       : 1;

@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "lang/language.h"
+#include "link/log.h"
 #include "store/vocabulary.h"
 
 #include <set>
@@ -27,6 +28,11 @@ void DeviceListForm::SetText(int row, DeviceField field, std::string text) {
 }
 
 void DeviceListForm::UpdateListData(int page, bool ascending, int column, const std::string& search) {
+    const int askedPage = page;
+    if (options_.logUpdates) {
+        LOG_INFO("start UpdateListData(page:%d, sort:%d, col:%d, content:%s)", askedPage, ascending ? 1 : 0,
+                 column, search.c_str());
+    }
     const int size = pageSize();
     const int key = SortKeyForColumn(columns_, column);
     std::vector<ap_info_stu> stored;
@@ -75,6 +81,10 @@ void DeviceListForm::UpdateListData(int page, bool ascending, int column, const 
     pageCount_ = pages;
     barPage_ = pages < page ? 1 : page;
     onlineCount_ = online;
+    if (options_.logUpdates) {
+        LOG_INFO("end UpdateListData(page:%d, sort:%d, col:%d, content:%s)", askedPage, ascending ? 1 : 0,
+                 column, search.c_str());
+    }
 }
 
 std::set<std::string> DeviceListForm::TickedMacs() const {
@@ -151,6 +161,9 @@ std::string DeviceListForm::OnlineCountText() const {
 
 void DeviceListForm::UpdateShowList(const std::vector<ap_info_stu>& stored,
                                     const std::vector<ap_info_stu>& searched) {
+    if (options_.logUpdates) {
+        LOG_INFO("start UpdateShowList");
+    }
     rows_.clear();
     allSelected_ = false;
     // Grid row 1 is the first device row, so numbering continues across pages.
@@ -160,6 +173,9 @@ void DeviceListForm::UpdateShowList(const std::vector<ap_info_stu>& stored,
     }
     for (const ap_info_stu& record : searched) {
         rows_.push_back(MakeRow(record, serial++, true));
+    }
+    if (options_.logUpdates) {
+        LOG_INFO("end UpdateShowList");
     }
 }
 

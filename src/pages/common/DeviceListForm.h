@@ -27,6 +27,8 @@ struct ListOptions {
     // Devices that answered discovery but have not reported fill the last page (greyed); the
     // bridge page lists stored devices only.
     bool searchedRows = true;
+    // The diagnostic log records the start and end of every list read and fill (bridge page).
+    bool logUpdates = false;
 };
 
 // The device list page pattern that every list page shares: search text, page size, paging,

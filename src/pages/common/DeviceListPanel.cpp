@@ -26,14 +26,14 @@ QString Rgb(const QColor& c) {
     return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+} // namespace
+
 QString GridStyle(const ShellLook& look) {
     return QString("QTableView { border: 1px solid %1; gridline-color: %1; background: white; }"
                    "QHeaderView::section { background: %2; color: %3; border: none;"
                    " border-right: 1px solid %1; border-bottom: 1px solid %1; padding: 4px; }")
         .arg(Rgb(look.lineColor), Rgb(look.gridTitleBkColor), Rgb(look.gridTitleTextColor));
 }
-
-} // namespace
 
 DeviceListPanel::DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId,
                                  CChildDlg* container, Look options, QWidget* page)

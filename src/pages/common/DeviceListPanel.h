@@ -79,4 +79,7 @@ private:
     void Changed();
 };
 
+// The grid's frame, lines and header colours from the settings (every grid of the pages).
+QString GridStyle(const ShellLook& look);
+
 } // namespace cpe

@@ -44,6 +44,10 @@ void PageLinkAdapter::UpdateManageApIp(const std::string& mac, const std::string
     link_.UpdateManageApIp(mac, ip, newIp);
 }
 
+bool PageLinkAdapter::SurveyComplete() {
+    return link_.survey_complete();
+}
+
 std::vector<LocalAdapter> PageLinkAdapter::GetLocalAdapters() {
     return link_.GetLocalAdapters();
 }
@@ -84,6 +88,18 @@ bool PageStoreAdapter::ResetApUpgradeFail(const std::string& mac) {
 
 bool PageStoreAdapter::IsApWaitingUpgrade(const std::string& mac) {
     return store_.IsApWaitingUpgrade(mac);
+}
+
+bool PageStoreAdapter::ClearOtherApInfo() {
+    return store_.ClearOtherApInfo();
+}
+
+bool PageStoreAdapter::GetOtherApList(int sortKey, std::vector<config_otherwl_basic>& list, bool ascending) {
+    return store_.GetOtherApList(sortKey, list, ascending);
+}
+
+bool PageStoreAdapter::GetOtherApInfo(const std::string& mac, config_otherwl_basic& record) {
+    return store_.GetOtherApInfo(mac, record);
 }
 
 } // namespace cpe

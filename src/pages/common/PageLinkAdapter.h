@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/bridge/bridge_seams.h"
 #include "pages/common/page_services.h"
 
 namespace cpe {
@@ -21,6 +22,7 @@ public:
     bool SendPacketMutilcast(const std::string& ip, int msgType, std::span<const std::uint8_t> payload,
                              const std::string& mac, bool retransmit) override;
     void UpdateManageApIp(const std::string& mac, const std::string& ip, const std::string& newIp) override;
+    bool SurveyComplete() override;
     std::vector<LocalAdapter> GetLocalAdapters() override;
     std::vector<LocalAdapter> LeftOutAdapters() override;
 
@@ -28,8 +30,8 @@ private:
     AcTransmitManage& link_;
 };
 
-// The list queries on the process's store.
-class PageStoreAdapter final : public IDeviceListStore, public IDeviceStatusStore {
+// The list queries and the survey table on the process's store.
+class PageStoreAdapter final : public IDeviceListStore, public IDeviceStatusStore, public ISurveyStore {
 public:
     explicit PageStoreAdapter(CSqlManagement& store) : store_(store) {}
     bool GetApInfoList(int sortKey, const std::string& search, int pageSize, int page, bool ascending,
@@ -40,6 +42,9 @@ public:
     int GetApStatus(const std::string& mac) override;
     bool ResetApUpgradeFail(const std::string& mac) override;
     bool IsApWaitingUpgrade(const std::string& mac) override;
+    bool ClearOtherApInfo() override;
+    bool GetOtherApList(int sortKey, std::vector<config_otherwl_basic>& list, bool ascending) override;
+    bool GetOtherApInfo(const std::string& mac, config_otherwl_basic& record) override;
 
 private:
     CSqlManagement& store_;

@@ -36,11 +36,10 @@ struct PageServices {
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
     // empty: the page does not ask.
     std::function<std::string()> diagnoseNoDevice = nullptr;
+    ISurveyStore* survey = nullptr; // the table of surveyed access points; nullptr: always empty
     // The look of the dialogs a page opens with the services alone (the bridge wizard); nullptr:
     // the default look.
     const ShellLook* look = nullptr;
-    // The surveyed access points (bridge wizard); nullptr: none are kept.
-    ISurveyStore* survey = nullptr;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;

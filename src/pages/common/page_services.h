@@ -42,6 +42,8 @@ public:
                                      bool retransmit) = 0;
     virtual void UpdateManageApIp(const std::string& mac, const std::string& ip,
                                   const std::string& newIp) = 0;
+    // True once the last datagram of the answer to the latest survey request has been stored.
+    virtual bool SurveyComplete() { return false; }
 };
 
 // The store's list queries. `search` is UTF-8, like the texts the store keeps.

@@ -1,18 +1,10 @@
 #include "pages/config/ManagementPageForm.h"
 
 #include "lang/language.h"
-#include "store/vocabulary.h"
-
-#include <algorithm>
+#include "pages/common/operate_cell.h"
 
 namespace cpe {
 namespace {
-
-int PictureColumn(const std::vector<ListColumn>& columns) {
-    const auto it = std::find_if(columns.begin(), columns.end(),
-                                 [](const ListColumn& c) { return c.kind == CellKind::Picture; });
-    return it == columns.end() ? -1 : static_cast<int>(it - columns.begin());
-}
 
 ListOptions ManagementListOptions() {
     ListOptions options;
@@ -46,20 +38,13 @@ ManagementPageForm::ManagementPageForm(IDeviceListStore& store, IPageLink& link,
       operateColumn_(PictureColumn(ManagementColumns())) {}
 
 std::optional<ap_info_stu> ManagementPageForm::OnCellClicked(int row, int column) {
-    const auto& rows = list_.rows();
-    if (column != operateColumn_ || row < 0 || row >= static_cast<int>(rows.size())) {
+    const std::optional<SelectionRecord> chosen = OperateTarget(list_, row, column);
+    if (!chosen) {
         return std::nullopt;
     }
-    const DeviceRow& chosen = rows[static_cast<std::size_t>(row)];
-    target_.ip = list_.Text(chosen, DeviceField::Ip);
-    target_.mac = list_.Text(chosen, DeviceField::Mac);
-    target_.type = GetApTypeCode(list_.Text(chosen, DeviceField::Type));
+    target_ = ConfigTarget{chosen->ip, chosen->mac, chosen->type};
     host_.SetAutoRefresh(false);
-    ap_info_stu record;
-    if (!store_.GetApInfo(target_.mac, record)) {
-        record = ap_info_stu{};
-    }
-    return record;
+    return StoredRecord(store_, target_.mac);
 }
 
 void ManagementPageForm::OnDialogClosed() {

@@ -1,233 +1,245 @@
-// A station surveys the access points around it through the link, the wizard's forms pick one
-// and save, the simulator judges the bridge request: the right key makes the station "Bridge
-// success", a wrong one "Bridge fail". Needs root for the veth pair (skipped otherwise).
-#include "NamespacePair.h"
+// The bridge page against cpe-sim on loopback: "Operate" on a station opens the survey, whose
+// answer arrives in several datagrams and lists every access point the station hears, strongest
+// first; a station that never answers leaves an empty list and "Next" disabled after 30 ticks.
 #include "SimFixture.h"
-#include "core/CodePage.h"
 #include "link/AcTransmitManage.h"
-#include "pages/bridge/wizard/BridgeWizardForm.h"
+#include "pages/bridge/CBridgeDlg.h"
+#include "pages/bridge/CBridgeSearcgAPDlg.h"
+#include "pages/bridge/SurveyListModel.h"
 #include "pages/common/PageLinkAdapter.h"
+#include "shell/widgets/CTButtonPicture.h"
 #include "store/CSqlManagement.h"
 
-#include <cstdio>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QThread>
+#include <algorithm>
+#include <fstream>
 #include <functional>
-#include <thread>
+#include <memory>
+#include <set>
 
 namespace cpe::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The store's survey table as the wizard reads it.
-class StoreSurvey final : public ISurveyStore {
-public:
-    explicit StoreSurvey(CSqlManagement& store) : store_(store) {}
-    bool ClearOtherApInfo() override { return store_.ClearOtherApInfo(); }
-    bool GetOtherApList(int sortKey, std::vector<config_otherwl_basic>& list, bool ascending) override {
-        return store_.GetOtherApList(sortKey, list, ascending);
-    }
-    bool GetOtherApInfo(const std::string& mac, config_otherwl_basic& record) override {
-        return store_.GetOtherApInfo(mac, record);
-    }
+constexpr int kHeardForeign = 70; // more than two datagrams of 32
 
-private:
-    CSqlManagement& store_;
-};
-
-class Ticked final : public ISurveySelection {
-public:
-    std::string mac;
-    std::string TickedApMac() const override { return mac; }
-};
-
-class Messages final : public IOperatorMessages {
+class RecordingMessages final : public IOperatorMessages {
 public:
     std::vector<std::string> shown;
     void ShowMessage(const std::string& text, MessageIcon, bool) override { shown.push_back(text); }
 };
 
-std::string MacText(const std::uint8_t* mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return text;
-}
-
-bool IsForeignPskAp(const config_otherwl_basic& ap) {
-    // Foreign access points of the simulator carry 06:1f; codes 2 to 10 are the pre-shared key modes.
-    return ap.mac()[0] == 0x06 && ap.mac()[1] == 0x1f && ap.secure_mode() >= 2 && ap.secure_mode() <= 10;
-}
-
-// The simulator's documented key of a foreign access point.
-std::string ForeignKey(const config_otherwl_basic& ap) {
-    char key[16];
-    std::snprintf(key, sizeof key, "pass-%02x%02x%02x", ap.mac()[3], ap.mac()[4], ap.mac()[5]);
-    return key;
-}
-
 class BridgeE2eTest : public SimFixture {
 protected:
-    NamespacePair pair;
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<PageLinkAdapter> pageLink;
-    std::unique_ptr<PageStoreAdapter> pageStore;
-    std::unique_ptr<StoreSurvey> survey;
-    Ticked ticked;
-    Messages messages;
-
-    void SetUp() override {
-        SimFixture::SetUp();
-        SetConsoleCodePage("UTF-8");
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
-        StartSim({"--interface", pair.InterfaceB(), "--addresses", "10.77.1.0/24", "--devices", "2", "--seed",
-                  "11", "--survey-seconds", "0.2"},
-                 pair.ExecPrefix());
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 500)) << link->error();
-        pageLink = std::make_unique<PageLinkAdapter>(*link);
-        pageStore = std::make_unique<PageStoreAdapter>(*store);
-        survey = std::make_unique<StoreSurvey>(*store);
-    }
     void TearDown() override {
+        page.reset();
         if (link) {
             link->Shutdown();
         }
         link.reset();
         store.reset();
         SimFixture::TearDown();
-        pair.Destroy();
     }
 
-    // Polls `done` every 50 ms within `timeout`; `each` runs before every poll.
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                        const std::function<void()>& each = {}) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (each) {
-                each();
+    // One station that hears many access points, and two more devices.
+    void StartFleet(const std::vector<std::string>& extra = {}) {
+        const std::string fleet = PathIn("fleet.json");
+        std::ofstream(fleet) << R"({"devices":[{"mac":"00:1a:2b:00:00:10","ap_type":14,"work_mode":2,)"
+                             << R"("mode_btn_status":0,"survey_aps":)" << kHeardForeign << R"(},{},{}]})";
+        std::vector<std::string> args = {"--loopback", "--fleet",          fleet, "--seed",
+                                         "5",          "--survey-seconds", "0.2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        StartSim(args);
+    }
+
+    void OpenPage() {
+        store = std::make_unique<CSqlManagement>(Folder());
+        ASSERT_TRUE(store->IsOpen());
+        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
+        LinkOptions options;
+        options.loopback = true;
+        link = std::make_unique<AcTransmitManage>(*storeLink, options);
+        ASSERT_TRUE(link->Init(3, 500)) << link->error();
+        linkAdapter = std::make_unique<PageLinkAdapter>(*link);
+        storeAdapter = std::make_unique<PageStoreAdapter>(*store);
+        services.link = linkAdapter.get();
+        services.store = storeAdapter.get();
+        services.survey = storeAdapter.get();
+        services.messages = &messages;
+        services.runDialog = [this](QDialog& d) { return onWizard ? onWizard(d) : int(QDialog::Rejected); };
+        ShellLook look;
+        look.appDir = CPE_DEFAULT_BIN_DIR;
+        page = std::make_unique<CBridgeDlg>(look, services, nullptr);
+        page->show();
+    }
+
+    bool Within(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                const std::function<void()>& step = {}) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeout.count()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (step) {
+                step();
             }
             if (done()) {
                 return true;
             }
-            std::this_thread::sleep_for(50ms);
+            QThread::msleep(20);
         }
         return done();
     }
 
-    std::vector<ap_info_stu> Stored() {
-        std::vector<ap_info_stu> list;
-        int pages = 0, online = 0;
-        store->GetApInfoList(0, "", 100, 1, true, list, pages, online);
-        return list;
+    // Discovery until the station is stored; its row index.
+    int DiscoverStation() {
+        QElapsedTimer clock;
+        clock.start();
+        int row = -1;
+        const bool found = Within(
+            [&] {
+                const auto& rows = page->form().list().rows();
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    if (rows[i].record.mac() == kStation) {
+                        row = static_cast<int>(i);
+                    }
+                }
+                return row >= 0;
+            },
+            30s,
+            [&, next = qint64(0)]() mutable {
+                if (clock.elapsed() >= next) {
+                    linkAdapter->SendDiscover();
+                    next += 1000;
+                }
+                page->RefreshList();
+            });
+        EXPECT_TRUE(found) << "the station was not discovered";
+        return row;
     }
 
-    ap_info_stu DiscoverStation() {
-        int pass = 0;
-        EXPECT_TRUE(WaitFor([&] { return Stored().size() == 2; }, 30s,
-                            [&] {
-                                if (pass++ % 20 == 0) {
-                                    pageLink->SendDiscover();
-                                }
-                            }));
-        return Stored().empty() ? ap_info_stu{} : Stored().front();
-    }
-
-    std::vector<config_otherwl_basic> Survey(const ap_info_stu& station) {
-        survey->ClearOtherApInfo();
-        pageLink->SendPacketMutilcast(station.ip(), KORVA_APSearchApRequest, {}, station.mac(), false);
-        EXPECT_TRUE(WaitFor([&] { return link->survey_complete(); }, 20s));
-        std::vector<config_otherwl_basic> list;
-        survey->GetOtherApList(4, list, false);
-        return list;
-    }
-
-    // Walks the wizard to Save with the access point and key; false when a page refused.
-    bool Bridge(const ap_info_stu& station, const config_otherwl_basic& ap, const std::string& key) {
-        const BridgeTarget target{station.ip(), station.mac(), station.ap_type()};
-        BridgeWizardForm wizard({*pageLink, *pageStore, *survey, ticked, messages}, station, target);
-        ticked.mac = MacText(ap.mac());
-        wizard.SetSurveyNextEnabled(true);
-        if (wizard.Next() != BridgeWizardForm::Step::kMoved) {
-            return false;
-        }
-        wizard.security().state().key = DecodeUtf8(key);
-        for (int step = 0; step < 2; ++step) {
-            if (wizard.Next() != BridgeWizardForm::Step::kMoved) {
+    // The survey request reached the station.
+    bool SurveyRequested() {
+        return Events().WaitFor(
+            [](const auto& lines) {
+                for (const nlohmann::json& l : lines) {
+                    if (l.value("dir", "") == "rx" && l.value("msg_type", 0) == 6 &&
+                        l.value("mac", "") == kStation) {
+                        return true;
+                    }
+                }
                 return false;
-            }
-        }
-        const bool saved = wizard.Next() == BridgeWizardForm::Step::kSaved;
-        wizard.JoinSend();
-        return saved;
+            },
+            10s);
     }
 
-    int StoredStatus(const std::string& mac) {
-        ap_info_stu record;
-        return store->GetApInfo(mac, record) ? record.ap_status() : -1;
-    }
-
-    // Surveys the station and bridges it to the first foreign access point the wizard accepts.
-    void BridgeFirstForeignAp(bool rightKey, int expectedStatus, const char* judged) {
-        const ap_info_stu station = DiscoverStation();
-        ASSERT_FALSE(station.mac().empty());
-        const std::vector<config_otherwl_basic> heard = Survey(station);
-        ASSERT_FALSE(heard.empty());
-        bool saved = false;
-        config_otherwl_basic chosen;
-        for (const config_otherwl_basic& ap : heard) {
-            if (IsForeignPskAp(ap) && Bridge(station, ap, rightKey ? ForeignKey(ap) : "not-the-key")) {
-                saved = true;
-                chosen = ap;
-                break;
-            }
-            // A refused page leaves the survey table as it was; a saved wizard empties it.
-        }
-        ASSERT_TRUE(saved) << "no surveyed access point passed the wizard; last message: "
-                           << (messages.shown.empty() ? "" : messages.shown.back());
-        std::vector<config_otherwl_basic> left;
-        survey->GetOtherApList(4, left, false);
-        EXPECT_TRUE(left.empty());
-        EXPECT_TRUE(WaitFor([&] { return StoredStatus(station.mac()) == expectedStatus; }, 15s))
-            << "status " << StoredStatus(station.mac());
-
-        Events().Refresh();
-        const auto requests = Events().Matching({{"dir", "rx"}, {"msg_type", 7}, {"mac", station.mac()}});
-        ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests[0].value("data_len", 0), 328);
-        const std::string payload = requests[0].value("payload", "");
-        ASSERT_EQ(payload.size(), 2u * 328);
-        EXPECT_EQ(payload.substr(0, 2), "02");
-        char mac[13];
-        std::snprintf(mac, sizeof mac, "%02x%02x%02x%02x%02x%02x", chosen.mac()[0], chosen.mac()[1],
-                      chosen.mac()[2], chosen.mac()[3], chosen.mac()[4], chosen.mac()[5]);
-        EXPECT_EQ(payload.substr(2, 12), mac);
-        EXPECT_EQ(payload.substr(2 * 304, 2), "01");
-        const auto verdicts =
-            Events().Matching({{"event", "state"}, {"mac", station.mac()}, {"what", judged}});
-        ASSERT_EQ(verdicts.size(), 1u);
-        if (!rightKey) {
-            EXPECT_EQ(verdicts[0]["detail"].value("reason", ""), "wrong key");
-        }
-    }
+    static constexpr const char* kStation = "00:1a:2b:00:00:10";
+    std::unique_ptr<CSqlManagement> store;
+    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
+    std::unique_ptr<AcTransmitManage> link;
+    std::unique_ptr<PageLinkAdapter> linkAdapter;
+    std::unique_ptr<PageStoreAdapter> storeAdapter;
+    RecordingMessages messages;
+    PageServices services;
+    std::unique_ptr<CBridgeDlg> page;
+    std::function<int(QDialog&)> onWizard;
 };
 
-TEST_F(BridgeE2eTest, TheRightKeyBridgesTheStation) {
-    BridgeFirstForeignAp(true, kApBridgeSuccess, "bridged");
+TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
+    StartFleet();
+    OpenPage();
+    const int row = DiscoverStation();
+    ASSERT_GE(row, 0);
+
+    std::vector<std::int8_t> strengths;
+    std::vector<std::string> macs;
+    std::vector<std::string> ssids;
+    bool nextAfterTick = false;
+    onWizard = [&](QDialog& dialog) {
+        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
+        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
+        if (!survey || !next) {
+            ADD_FAILURE() << "no survey page in the wizard";
+            return int(QDialog::Rejected);
+        }
+        dialog.show(); // the first display starts the survey
+        EXPECT_TRUE(SurveyRequested());
+        EXPECT_TRUE(Within([&] { return link->survey_complete(); }, 10s)) << "the last datagram never came";
+        survey->OnTimer(BridgeSurveyForm::kSurveyTimer);
+        EXPECT_FALSE(survey->form().scanning());
+        for (const SurveyRow& r : survey->form().rows()) {
+            strengths.push_back(r.ap.signal());
+            macs.push_back(r.texts[2]);
+            ssids.push_back(r.texts[0]);
+        }
+        survey->OnCellClicked(survey->model()->index(0, 0));
+        nextAfterTick = next->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
+    EXPECT_TRUE(messages.shown.empty());
+
+    Events().Refresh();
+    const auto surveys = Events().Matching({{"event", "state"}, {"mac", kStation}, {"what", "survey"}});
+    ASSERT_EQ(surveys.size(), 1u);
+    const std::size_t heard = surveys[0]["detail"].value("entries", 0);
+    EXPECT_GE(surveys[0]["detail"].value("packets", 0), 3);
+    EXPECT_GE(heard, static_cast<std::size_t>(kHeardForeign));
+    EXPECT_EQ(Events().Count({{"dir", "tx"}, {"msg_type", 6}, {"mac", kStation}}),
+              static_cast<std::size_t>(surveys[0]["detail"].value("packets", 0)));
+    EXPECT_EQ(strengths.size(), heard) << "every access point of every datagram";
+    EXPECT_TRUE(std::is_sorted(strengths.rbegin(), strengths.rend())) << "strongest first";
+    EXPECT_EQ(std::set<std::string>(macs.begin(), macs.end()).size(), macs.size());
+    // Names sent as UTF-8 Chinese come through the console code page whole.
+    EXPECT_TRUE(std::any_of(ssids.begin(), ssids.end(), [](const std::string& ssid) {
+        for (const char* name :
+             {"\u6751\u59d4\u4f1a\u65e0\u7ebf-", "\u519c\u573a\u76d1\u63a7-", "\u52a0\u6cb9\u7ad9-"}) {
+            if (ssid.rfind(name, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_TRUE(nextAfterTick);
+    std::vector<config_otherwl_basic> left;
+    EXPECT_TRUE(store->GetOtherApList(0, left, true));
+    EXPECT_TRUE(left.empty()) << "closing the wizard empties the survey table";
 }
 
-TEST_F(BridgeE2eTest, AWrongKeyFailsTheBridge) {
-    BridgeFirstForeignAp(false, kApBridgeFail, "bridge failed");
+TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTicks) {
+    StartFleet({"--silent", "6"});
+    OpenPage();
+    const int row = DiscoverStation();
+    ASSERT_GE(row, 0);
+
+    bool nextEnabled = true;
+    std::size_t rows = 99;
+    onWizard = [&](QDialog& dialog) {
+        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
+        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
+        if (!survey || !next) {
+            ADD_FAILURE() << "no survey page in the wizard";
+            return int(QDialog::Rejected);
+        }
+        dialog.show();
+        EXPECT_TRUE(SurveyRequested());
+        for (int tick = 1; tick <= BridgeSurveyForm::kMaxTicks; ++tick) {
+            EXPECT_TRUE(survey->form().scanning()) << tick;
+            survey->OnTimer(BridgeSurveyForm::kSurveyTimer);
+        }
+        EXPECT_FALSE(survey->form().scanning());
+        rows = survey->form().rows().size();
+        nextEnabled = next->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
+    EXPECT_EQ(rows, 0u);
+    EXPECT_FALSE(nextEnabled);
+    Events().Refresh();
+    EXPECT_EQ(Events().Count({{"dir", "tx"}, {"msg_type", 6}}), 0u);
 }
 
 } // namespace

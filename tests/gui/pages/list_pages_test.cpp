@@ -1,4 +1,5 @@
 #include "core/CodePage.h"
+#include "pages/bridge/CBridgeDlg.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/PageLinkAdapter.h"
 #include "pages/config/CManagementDlg.h"
@@ -8,7 +9,6 @@
 #include "pages/maintenance/CRestoreDlg.h"
 #include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
-#include "pages/standin/CStandInPage.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/forms/page_ids.h"
 #include "shell/widgets/CTMultiPages.h"
@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every list page on the shared pieces: the registry builds each page once, the stand-ins list
-// their own columns from the store, and the list search works in a console code page other than
+// Every list page on the shared pieces: the registry builds each page once, the bridge page lists
+// its own columns from the store, and the list search works in a console code page other than
 // UTF-8.
 namespace cpe {
 namespace {
@@ -57,14 +57,10 @@ TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
     EXPECT_NE(qobject_cast<CUpgradeDlg*>(container.page(kPageUpgrade)), nullptr);
     EXPECT_NE(qobject_cast<CSystemToolDlg*>(container.page(kPageSystemTool)), nullptr);
     EXPECT_NE(qobject_cast<CInstallHelpDlg*>(container.page(kPageInstallHelp)), nullptr);
-    for (int id : {kPageBridge}) {
-        auto* page = qobject_cast<CStandInPage*>(container.page(id));
-        ASSERT_NE(page, nullptr) << id;
-        EXPECT_EQ(page->list() != nullptr, HasDeviceList(id)) << id;
-    }
+    EXPECT_NE(qobject_cast<CBridgeDlg*>(container.page(kPageBridge)), nullptr);
 }
 
-TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
+TEST_F(ConsolePagesTest, BridgePageListsItsOwnColumnsAndFollowsItsPager) {
     for (int i = 1; i <= 40; ++i) {
         store.rows.push_back(Device(i));
     }
@@ -79,7 +75,7 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
     };
     CChildDlg container(ShellLook{}, ConsolePages(ShellLook{}, services), nullptr);
     for (const Case& c : cases) {
-        auto* page = qobject_cast<CStandInPage*>(container.page(c.pageId));
+        auto* page = qobject_cast<CBridgeDlg*>(container.page(c.pageId));
         ASSERT_NE(page, nullptr);
         QAbstractItemModel* model = page->panel()->grid()->model();
         EXPECT_EQ(model->columnCount(), c.columns) << c.pageId;
@@ -87,10 +83,10 @@ TEST_F(ConsolePagesTest, StandInsListTheirOwnColumnsAndFollowTheirPager) {
 
         // The page-number bar's choice reaches this page through the container.
         container.OnPageChosen(c.pageId, 2);
-        EXPECT_EQ(page->list()->currentPage(), 2) << c.pageId;
+        EXPECT_EQ(page->form().list().currentPage(), 2) << c.pageId;
         EXPECT_EQ(model->rowCount(), 10 + (c.searchedRows ? 1 : 0)) << c.pageId;
         EXPECT_EQ(page->panel()->pager()->pageCount(), 2) << c.pageId;
-        const int ipColumn = ColumnOf(page->list()->columns(), DeviceField::Ip);
+        const int ipColumn = ColumnOf(page->form().list().columns(), DeviceField::Ip);
         EXPECT_EQ(model->index(0, ipColumn).data().toString().toStdString(), Device(31).ip()) << c.pageId;
     }
 }

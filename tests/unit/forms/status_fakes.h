@@ -3,6 +3,7 @@
 #include "pages/common/page_services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -38,6 +39,8 @@ struct SentPacket {
 class FakeLink final : public IPageLink {
 public:
     std::vector<ap_info_stu> searched;
+    std::atomic<bool> surveyComplete{false};
+    bool SurveyComplete() override { return surveyComplete; }
     void RefreshCaptureDevices() override { Call("RefreshCaptureDevices"); }
     void SendUnmanage() override { Call("SendUnmanage"); }
     void RemoveSearchedAps() override { Call("RemoveSearchedAps"); }

@@ -19,6 +19,7 @@ public:
     int upTimeWrites = 0;
     std::map<std::string, std::uint32_t> upTime;
     int surveyWrites = 0;
+    std::vector<std::vector<std::uint8_t>> surveyAnswers; // every answer as handed over
 
     bool SaveApInfo(const ap_info_stu& r) override {
         std::lock_guard l(mutex);
@@ -52,9 +53,10 @@ public:
         status.erase(std::string(mac));
         return true;
     }
-    void SaveOtherApInfo(std::span<const std::uint8_t>) override {
+    void SaveOtherApInfo(std::span<const std::uint8_t> answer) override {
         std::lock_guard l(mutex);
         ++surveyWrites;
+        surveyAnswers.emplace_back(answer.begin(), answer.end());
     }
     bool GetAllApMac(std::vector<std::string>& macs) override {
         std::lock_guard l(mutex);

@@ -1,3 +1,4 @@
+#include "core/CodePage.h"
 #include "fake_store.h"
 #include "link/AcTransmitManage.h"
 #include "test_packets.h"
@@ -89,6 +90,63 @@ TEST_F(Handlers, SurveyIsCompleteOnlyWithItsLastDatagram) {
         EXPECT_EQ(link.survey_complete(), index == 2) << int(index);
     }
     EXPECT_EQ(store.surveyWrites, 3);
+}
+
+// A survey datagram: head, then one entry per SSID with MACs 0a:..:00, 0a:..:01, ...
+std::vector<std::uint8_t> SurveyPayload(int packets, int id, int announced,
+                                        const std::vector<std::string>& ssids) {
+    std::vector<std::uint8_t> p = {static_cast<std::uint8_t>(packets), static_cast<std::uint8_t>(id),
+                                   static_cast<std::uint8_t>(announced)};
+    for (std::size_t i = 0; i < ssids.size(); ++i) {
+        std::uint8_t entry[44] = {0x0a, 0, 0, 0, 0, static_cast<std::uint8_t>(i)};
+        entry[6] = 0xB5; // -75 dBm
+        std::copy(ssids[i].begin(), ssids[i].end(), entry + 9);
+        entry[41] = static_cast<std::uint8_t>(ssids[i].size());
+        p.insert(p.end(), entry, entry + 44);
+    }
+    return p;
+}
+
+std::string EntrySsid(const std::vector<std::uint8_t>& answer, std::size_t i) {
+    const std::uint8_t* entry = answer.data() + 3 + 44 * i;
+    return std::string(reinterpret_cast<const char*>(entry + 9), entry[41]);
+}
+
+TEST_F(Handlers, SurveyAnswerKeepsItsFirst1414BytesAndAtMost32Entries) {
+    // 33 whole entries fill a datagram (3 + 33 x 44 = 1455 bytes); 40 are announced.
+    link.ManageConfigPacket(
+        DevicePacket(6, kMac, "10.0.0.2", SurveyPayload(1, 0, 40, std::vector<std::string>(33, "ap"))));
+    ASSERT_EQ(store.surveyAnswers.size(), 1u);
+    const std::vector<std::uint8_t>& answer = store.surveyAnswers[0];
+    ASSERT_EQ(answer.size(), 1414u);
+    EXPECT_EQ(answer[2], 32);
+    EXPECT_EQ(answer[3 + 44 * 31 + 5], 31) << "the 32nd entry is whole";
+    EXPECT_EQ(answer[1411], 0x0a) << "the cut keeps only the first three bytes of the 33rd entry";
+}
+
+TEST_F(Handlers, SurveyAnswerCountsOnlyTheEntriesItCarries) {
+    link.ManageConfigPacket(DevicePacket(6, kMac, "10.0.0.2", SurveyPayload(1, 0, 5, {"a", "b"})));
+    ASSERT_EQ(store.surveyAnswers.size(), 1u);
+    EXPECT_EQ(store.surveyAnswers[0][2], 2);
+    EXPECT_TRUE(link.survey_complete());
+}
+
+TEST_F(Handlers, SurveySsidIsConvertedOnlyWhenItHasAHighByte) {
+    SetConsoleCodePage("GBK");
+    const std::string chinese = "\xe6\x9d\x91\xe5\xa7\x94\xe4\xbc\x9a"; // 村委会 in UTF-8, 9 bytes
+    const std::string ascii = "Village-Net-07";
+    link.ManageConfigPacket(DevicePacket(6, kMac, "10.0.0.2", SurveyPayload(1, 0, 2, {chinese, ascii})));
+    SetConsoleCodePage("UTF-8");
+    ASSERT_EQ(store.surveyAnswers.size(), 1u);
+    EXPECT_EQ(EntrySsid(store.surveyAnswers[0], 0), "\xb4\xe5\xce\xaf\xbb\xe1"); // GBK, 6 bytes
+    EXPECT_EQ(EntrySsid(store.surveyAnswers[0], 1), ascii);
+}
+
+TEST_F(Handlers, SurveyWithPacketCountZeroNeverCompletes) {
+    link.ManageConfigPacket(DevicePacket(6, kMac, "10.0.0.2", SurveyPayload(0, 0, 1, {"a"})));
+    link.ManageConfigPacket(DevicePacket(6, kMac, "10.0.0.2", SurveyPayload(0, 255, 1, {"a"})));
+    EXPECT_FALSE(link.survey_complete());
+    EXPECT_EQ(store.surveyWrites, 2) << "the entries are stored all the same";
 }
 
 TEST_F(Handlers, SilentDeviceLeavesTableAndStoreAtTheFourthCheck) {

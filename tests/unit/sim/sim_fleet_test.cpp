@@ -180,10 +180,37 @@ TEST(FleetFile, ExplicitDevicesAndClearErrors) {
           Bad{R"({"devices":[{"ap_name":"0123456789012345678901234567890123"}]})", "longer than"},
           Bad{R"({"devices":[{"ip":"1.2.3"}]})", "malformed address"},
           Bad{R"({"devices":[{"mac":"00:00:00:00:00:01"},{"mac":"00:00:00:00:00:01"}]})", "twice"},
-          Bad{R"({"devices":[{},{},{}]})", "more devices than addresses"}, Bad{R"([1,2])", "devices"}}) {
+          Bad{R"({"devices":[{},{},{}]})", "more devices than addresses"}, Bad{R"([1,2])", "devices"},
+          Bad{R"({"devices":[{"survey_aps":-1}]})", "survey_aps"},
+          Bad{R"({"devices":[{"survey_aps":"many"}]})", "survey_aps"}}) {
         EXPECT_FALSE(FleetFromJson(nlohmann::json::parse(b.json), 1, plan, fleet, why)) << b.json;
         EXPECT_NE(why.find(b.reason), std::string::npos) << why;
     }
+}
+
+TEST(FleetFile, SurveyApsSetsHowManyForeignAccessPointsAStationHears) {
+    AddressPlan plan;
+    plan.addresses = {0x7F010002, 0x7F010003};
+    std::vector<SimDevice> fleet;
+    std::string why;
+    const auto doc =
+        nlohmann::json::parse(R"({"devices":[{"work_mode":2,"survey_aps":70},{"survey_aps":0}]})");
+    ASSERT_TRUE(FleetFromJson(doc, 1, plan, fleet, why)) << why;
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        const auto heard = Neighbours(fleet, i, 1);
+        const auto foreign =
+            std::count_if(heard.begin(), heard.end(), [](const Neighbour& n) { return n.fleetIndex < 0; });
+        EXPECT_EQ(foreign, i == 0 ? 70 : 0) << i;
+    }
+    std::vector<SurveyEntry> entries;
+    for (const Neighbour& n : Neighbours(fleet, 0, 1)) {
+        entries.push_back(n.entry);
+    }
+    EXPECT_GE(EncodeSurvey(entries).size(), 3u);
+    std::vector<SimDevice> back;
+    ASSERT_TRUE(FleetFromJson(FleetToJson(fleet), 1, plan, back, why)) << why;
+    EXPECT_EQ(back[0].surveyAps, 70);
+    EXPECT_EQ(back[1].surveyAps, 0);
 }
 
 } // namespace

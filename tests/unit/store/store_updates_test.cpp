@@ -173,6 +173,19 @@ TEST_F(StoreUpdatesTest, MalformedSurveyAnswersStoreOnlyWhatIsThere) {
     EXPECT_EQ(Row("SELECT count(*), max(icount) FROM ap_other_info"), "2|2");
 }
 
+TEST_F(StoreUpdatesTest, AccessPointReportedTwiceKeepsOneRowWithTheLastValues) {
+    std::vector<std::uint8_t> first = SurveyPacket(2, 0, 2, 7);
+    first[3 + 44 + 5] = 7;    // the second entry repeats the first one's MAC with other values
+    first[3 + 44 + 6] = 0xA6; // -90 dBm
+    first[3 + 44 + 7] = 11;
+    store.SaveOtherApInfo(first);
+    EXPECT_EQ(Row("SELECT count(*), signal, channel FROM ap_other_info"), "1|-90|11");
+    std::vector<std::uint8_t> second = SurveyPacket(2, 1, 1, 7);
+    second[3 + 6] = 0xCE; // -50 dBm
+    store.SaveOtherApInfo(second);
+    EXPECT_EQ(Row("SELECT count(*), signal, channel, packet_id, icount FROM ap_other_info"), "1|-50|36|1|1");
+}
+
 class BridgePeerTest : public StoreUpdatesTest {
 protected:
     // Access point 1 (BSSID 06:..:01), station 2 bridged to it, station 3 bridged to nobody known.

@@ -11,7 +11,7 @@
 namespace cpe {
 namespace {
 
-constexpr QSize kDialogSize(600, 540);
+constexpr QSize kDialogSize(720, 500); // the survey page is 700 x 330
 constexpr int kBodyTop = 44;
 constexpr int kFooter = 58;
 constexpr int kButtonWidth = 96;
@@ -69,10 +69,10 @@ CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& de
     back_ = MakeDialogButton(look_, CPE_TR("Back"),
                              QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight), this,
                              kButtonImage);
-    back_->setObjectName("back");
+    back_->setObjectName("button1001");
     next_ = MakeDialogButton(look_, CPE_TR("Next"), QRect(middle + 10, top, kButtonWidth, kButtonHeight),
                              this, kButtonImage);
-    next_->setObjectName("next");
+    next_->setObjectName("button1074");
     AddLine(QLine(1, height() - kFooter, width() - 2, height() - kFooter));
     SetLineColor(look_.lineColor, 1);
     connect(back_, &QAbstractButton::clicked, this, &CBridgeConfigDlg::OnBack);

@@ -1,0 +1,121 @@
+#include "pages/bridge/CBridgeDlg.h"
+
+#include "lang/language.h"
+#include "pages/bridge/CBridgeSearcgAPDlg.h"
+#include "pages/bridge/wizard/CBridgeConfigDlg.h"
+#include "pages/common/dialog_parts.h"
+#include "shell/widgets/CTButtonPicture.h"
+#include "shell/window/CChildDlg.h"
+#include "shell/window/translate_window.h"
+
+#include <QBitmap>
+#include <QTableView>
+
+namespace cpe {
+namespace {
+
+constexpr QRect kOperateImage(0, 0, 50, 16);
+
+// An empty survey table for a console without one.
+class NoSurveyStore final : public ISurveyStore {
+public:
+    bool ClearOtherApInfo() override { return true; }
+    bool GetOtherApList(int, std::vector<config_otherwl_basic>& list, bool) override {
+        list.clear();
+        return true;
+    }
+    bool GetOtherApInfo(const std::string&, config_otherwl_basic& record) override {
+        record = config_otherwl_basic{};
+        return true;
+    }
+};
+
+ISurveyStore& SurveyStoreOf(const PageServices& services) {
+    static NoSurveyStore none;
+    return services.survey ? *services.survey : none;
+}
+
+} // namespace
+
+QPixmap BridgeOperatePicture(const ShellLook& look) {
+    QPixmap picture(look.LanguageSkin("bridge"));
+    if (picture.isNull()) {
+        return picture;
+    }
+    picture.setMask(picture.createMaskFromColor(Qt::white));
+    return picture.copy(kOperateImage.intersected(picture.rect()));
+}
+
+CBridgeDlg::CBridgeDlg(const ShellLook& look, PageServices services, CChildDlg* container)
+    : CTDialog(container, Qt::Widget), look_(look), services_(std::move(services)) {
+    setObjectName("page135");
+    resize(container ? container->size() : QSize(915, 605));
+    SetFillColor(look_.childBk);
+    if (!services_.messages) {
+        ownMessages_ = std::make_unique<OperatorMessageBox>(this);
+    }
+    host_ = std::make_unique<ContainerHost>(container);
+    timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
+    form_ = std::make_unique<BridgePageForm>(*services_.store, *services_.link, *host_, *timers_, messages());
+    form_->SetWizardLauncher([this](const ap_info_stu& device) { RunWizard(device); });
+    DeviceListPanel::Look panelLook;
+    panelLook.title = CPE_TR("Device bridge");
+    panelLook.picture = BridgeOperatePicture(look_);
+    panelLook.statusInOnlineColour = true;
+    panel_ = new DeviceListPanel(look_, form_->list(), BridgePageForm::kPageId, container, panelLook, this);
+    connect(panel_, &DeviceListPanel::listChanged, panel_, &DeviceListPanel::Sync);
+    connect(panel_, &DeviceListPanel::cellClicked, this, &CBridgeDlg::OnCellClicked);
+    form_->list().RefreshCurrentPage();
+    panel_->Sync();
+    TranslateWindow(this);
+}
+
+CBridgeDlg::~CBridgeDlg() {
+    // The grid reads the form until it is gone; the survey worker stops while the timers exist.
+    panel_->grid()->setModel(nullptr);
+    delete panel_;
+    panel_ = nullptr;
+    form_.reset();
+}
+
+IOperatorMessages& CBridgeDlg::messages() {
+    return services_.messages ? *services_.messages : *ownMessages_;
+}
+
+void CBridgeDlg::ShowPage(int page) {
+    form_->list().RefreshPage(page);
+    panel_->Sync();
+}
+
+void CBridgeDlg::RefreshList() {
+    form_->list().RefreshCurrentPage();
+    panel_->Sync();
+}
+
+void CBridgeDlg::OnTimer(int id) {
+    form_->OnTimer(id);
+    panel_->Sync();
+}
+
+void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
+    if (index.isValid()) {
+        form_->OnCellClicked(index.row(), index.column());
+    }
+}
+
+// The one place the wizard is built: the survey page is its first page.
+void CBridgeDlg::RunWizard(const ap_info_stu& device) {
+    ISurveyStore& survey = SurveyStoreOf(services_);
+    auto* surveyPage = new CBridgeSearcgAPDlg(look_, survey, *services_.link, *form_);
+    PageServices services = services_;
+    services.look = &look_;
+    services.survey = &survey;
+    services.messages = &messages();
+    CBridgeConfigDlg wizard(services, device, form_->target(), surveyPage, *surveyPage, this);
+    connect(surveyPage, &CBridgeSearcgAPDlg::nextEnabledChanged, &wizard, &CBridgeConfigDlg::SetNextEnabled);
+    services_.RunDialog(wizard);
+    // However the wizard ended, the next one starts from an empty table.
+    survey.ClearOtherApInfo();
+}
+
+} // namespace cpe
