@@ -61,6 +61,7 @@ const std::vector<PageEntry>& ConsolePageEntries() {
 PageFactory ConsolePages(const ShellLook& look, PageServices services) {
     // The look and services live as long as the factory, which the container keeps.
     auto shared = std::make_shared<std::pair<ShellLook, PageServices>>(look, std::move(services));
+    shared->second.look = &shared->first;
     return [shared](int pageId, CChildDlg* container) -> QWidget* {
         for (const PageEntry& entry : ConsolePageEntries()) {
             if (entry.pageId == pageId) {

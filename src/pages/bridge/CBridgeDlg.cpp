@@ -2,6 +2,7 @@
 
 #include "lang/language.h"
 #include "pages/bridge/CBridgeSearcgAPDlg.h"
+#include "pages/bridge/wizard/CBridgeConfigDlg.h"
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/window/CChildDlg.h"
@@ -33,27 +34,6 @@ ISurveyStore& SurveyStoreOf(const PageServices& services) {
     static NoSurveyStore none;
     return services.survey ? *services.survey : none;
 }
-
-// Until the wizard's own pages join it: the survey page in a skinned "Device bridge" dialog whose
-// "Next" follows the tick.
-class CSurveyOnlyDlg : public CTDialog {
-public:
-    CSurveyOnlyDlg(const ShellLook& look, CBridgeSearcgAPDlg* survey, QWidget* parent)
-        : CTDialog(parent, Qt::Dialog) {
-        setObjectName("dialog145");
-        resize(CBridgeSearcgAPDlg::kSize.width() + 20, CBridgeSearcgAPDlg::kSize.height() + 100);
-        CTButtonPicture* close = DecorateDialog(look, CPE_TR("Device bridge"), this);
-        connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-        survey->setParent(this);
-        survey->move(10, 44);
-        CTButtonPicture* next =
-            MakeDialogButton(look, CPE_TR("Next"), QRect(width() - 110, height() - 44, 96, 30), this);
-        next->setObjectName("button1074");
-        next->setEnabled(false);
-        connect(survey, &CBridgeSearcgAPDlg::nextEnabledChanged, next, &QWidget::setEnabled);
-        TranslateWindow(this);
-    }
-};
 
 } // namespace
 
@@ -125,10 +105,14 @@ void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
 
 // The one place the wizard is built: the survey page is its first page.
 void CBridgeDlg::RunWizard(const ap_info_stu& device) {
-    (void)device;
     ISurveyStore& survey = SurveyStoreOf(services_);
     auto* surveyPage = new CBridgeSearcgAPDlg(look_, survey, *services_.link, *form_);
-    CSurveyOnlyDlg wizard(look_, surveyPage, this);
+    PageServices services = services_;
+    services.look = &look_;
+    services.survey = &survey;
+    services.messages = &messages();
+    CBridgeConfigDlg wizard(services, device, form_->target(), surveyPage, *surveyPage, this);
+    connect(surveyPage, &CBridgeSearcgAPDlg::nextEnabledChanged, &wizard, &CBridgeConfigDlg::SetNextEnabled);
     services_.RunDialog(wizard);
     // However the wizard ended, the next one starts from an empty table.
     survey.ClearOtherApInfo();

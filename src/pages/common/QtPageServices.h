@@ -18,6 +18,7 @@ namespace cpe {
 
 class CChildDlg;
 class ISurveyStore;
+struct ShellLook;
 
 // What every page is given besides the look: the link and the store, the message boxes, how
 // modal dialogs run, how a web address is opened and how a file is chosen (tests answer the last
@@ -36,6 +37,9 @@ struct PageServices {
     // empty: the page does not ask.
     std::function<std::string()> diagnoseNoDevice = nullptr;
     ISurveyStore* survey = nullptr; // the table of surveyed access points; nullptr: always empty
+    // The look of the dialogs a page opens with the services alone (the bridge wizard); nullptr:
+    // the default look.
+    const ShellLook* look = nullptr;
 
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;

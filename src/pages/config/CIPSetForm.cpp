@@ -64,13 +64,18 @@ std::optional<TabRefusal> CIPSetForm::CheckAddressing(const IpPayload& candidate
         return PlainRefusal(message);
     }
     const std::string ip = DottedText(candidate, ip_set_offset::kIp);
-    if (ip != record_.ip()) {
-        std::vector<std::string> stored;
-        if (store_.GetAllApIp(stored) && std::find(stored.begin(), stored.end(), ip) != stored.end()) {
-            return PlainRefusal(CPE_TR("The ip address is already in use, please respecify!"));
-        }
+    if (AddressInUse(store_, ip, record_.ip())) {
+        return PlainRefusal(CPE_TR("The ip address is already in use, please respecify!"));
     }
     return std::nullopt;
+}
+
+bool AddressInUse(IDeviceListStore& store, const std::string& ip, const std::string& ownIp) {
+    if (ip == ownIp) {
+        return false;
+    }
+    std::vector<std::string> stored;
+    return store.GetAllApIp(stored) && std::find(stored.begin(), stored.end(), ip) != stored.end();
 }
 
 std::optional<TabRefusal> CIPSetForm::Collect(IpTabResult& result) {

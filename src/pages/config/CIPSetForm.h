@@ -52,6 +52,10 @@ private:
     std::optional<TabRefusal> CollectName(IpTabResult& result) const;
 };
 
+// True when `ip` differs from the device's own address and another stored device has it (a
+// store that cannot tell answers no).
+bool AddressInUse(IDeviceListStore& store, const std::string& ip, const std::string& ownIp);
+
 // The record's addressing block as the IP request carries it (record offsets 32 to 53).
 IpPayload AddressingBlockOf(const ap_info_stu& record);
 

@@ -26,7 +26,9 @@ C TypeControl(std::size_t i) {
 } // namespace
 
 CWepDlg::CWepDlg(const ShellLook& look, CWirelessSetForm& form, QWidget* parent)
-    : QWidget(parent), form_(form) {
+    : CWepDlg(look, form.state().wep, parent) {}
+
+CWepDlg::CWepDlg(const ShellLook& look, WepPageState& wep, QWidget* parent) : QWidget(parent), wep_(wep) {
     setObjectName("CWepDlg");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -51,19 +53,18 @@ CWepDlg::CWepDlg(const ShellLook& look, CWirelessSetForm& form, QWidget* parent)
         types_[i]->setObjectName(QString("wepType%1").arg(i));
         grid->addWidget(types_[i], row, 2);
         connect(keys_[i], &QLineEdit::textChanged, this,
-                [this, i](const QString& text) { form_.state().wep.keys[i] = text.toStdU32String(); });
+                [this, i](const QString& text) { wep_.keys[i] = text.toStdU32String(); });
         connect(types_[i], &QComboBox::currentIndexChanged, this,
-                [this, i](int index) { form_.state().wep.types[i].selected = index; });
+                [this, i](int index) { wep_.types[i].selected = index; });
     }
     grid->setColumnStretch(1, 1);
-    connect(auth_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { form_.state().wep.auth.selected = index; });
+    connect(auth_, &QComboBox::currentIndexChanged, this, [this](int index) { wep_.auth.selected = index; });
     connect(defaultKey_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { form_.state().wep.defaultKey.selected = index; });
+            [this](int index) { wep_.defaultKey.selected = index; });
 }
 
 void CWepDlg::Refresh() {
-    const WepPageState& wep = form_.state().wep;
+    const WepPageState& wep = wep_;
     FillCombo(auth_, wep.auth);
     FillCombo(defaultKey_, wep.defaultKey);
     for (std::size_t i = 0; i < keys_.size(); ++i) {

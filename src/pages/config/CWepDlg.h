@@ -14,12 +14,14 @@ class CTEdit;
 
 using WirelessWidgets = std::array<QWidget*, kWirelessControlCount>;
 
-// The WEP page of the wireless tab: authentication, default key and the four keys with their
-// types. It shows the form's WEP state and writes the operator's entries back into it.
+// The WEP page of the wireless tab and of the bridge wizard's security page: authentication,
+// default key and the four keys with their types. It shows a form's WEP state and writes the
+// operator's entries back into it.
 class CWepDlg : public QWidget {
     Q_OBJECT
 public:
     CWepDlg(const ShellLook& look, CWirelessSetForm& form, QWidget* parent);
+    CWepDlg(const ShellLook& look, WepPageState& wep, QWidget* parent);
 
     void Refresh();
     // Puts the page's widgets into the tab's control map.
@@ -31,7 +33,7 @@ public:
     QComboBox* typeCombo(int index) const { return types_[static_cast<std::size_t>(index)]; }
 
 private:
-    CWirelessSetForm& form_;
+    WepPageState& wep_;
     QComboBox* auth_ = nullptr;
     QComboBox* defaultKey_ = nullptr;
     std::array<CTEdit*, 4> keys_{};

@@ -72,20 +72,21 @@ std::u32string NetworkAddressText(const IpBytes& ip, const IpBytes& mask) {
     return ToU32(GetNetworkAddressText(ip, mask));
 }
 
-RuleMessage CheckDnsRules(std::u32string_view dns1, std::u32string_view dns2) {
+RuleMessage CheckDnsRules(std::u32string_view dns1, std::u32string_view dns2,
+                          const AddressRuleOptions& options) {
     if (!IsHostAddress(dns1, true)) {
         return CPE_TR("The primary DNS Server is invalid!");
     }
-    if (!IsHostAddress(dns2, true)) {
+    if (options.secondaryDns && !IsHostAddress(dns2, true)) {
         return CPE_TR("The secondary DNS Server is invalid!");
     }
     if (!IsUnsetAddress(dns1) && !IsUnsetAddress(dns2) && dns1 == dns2) {
-        return rule_message::kPrimaryDnsSame;
+        return options.dnsSame ? options.dnsSame : rule_message::kPrimaryDnsSame;
     }
     return nullptr;
 }
 
-RuleMessage CheckAddressRules(const AddressFields& f) {
+RuleMessage CheckAddressRules(const AddressFields& f, const AddressRuleOptions& options) {
     if (!IsHostAddress(f.ip)) {
         return CPE_TR("The ip address is invalid!");
     }
@@ -104,13 +105,13 @@ RuleMessage CheckAddressRules(const AddressFields& f) {
     }
     const IpBytes ip = *ParseDottedAddress(f.ip); // a host address parses
     const IpBytes mask = *parsedMask;
-    if (NetworkAddressText(ip, mask) == f.ip) {
+    if (options.networkSegment && NetworkAddressText(ip, mask) == f.ip) {
         return CPE_TR("IP Address can't be the network segment!");
     }
     if (!IsUnsetAddress(f.gateway) && !IsSameSubnet(*ParseDottedAddress(f.gateway), ip, mask)) {
         return rule_message::kNotSameSubnet;
     }
-    return CheckDnsRules(f.dns1, f.dns2);
+    return CheckDnsRules(f.dns1, f.dns2, options);
 }
 
 } // namespace cpe

@@ -41,11 +41,20 @@ struct AddressFields {
     std::u32string ip, mask, gateway, dns1, dns2;
 };
 
+// The steps a caller leaves out or words differently. The bridge wizard's IP page has no
+// network-segment step and no secondary DNS step, and its own equal-DNS message.
+struct AddressRuleOptions {
+    bool networkSegment = true;
+    bool secondaryDns = true;
+    RuleMessage dnsSame = nullptr; // nullptr: the configuration dialog's message
+};
+
 // The nine address steps in their order; the first failure's message, or nullptr.
-RuleMessage CheckAddressRules(const AddressFields& fields);
+RuleMessage CheckAddressRules(const AddressFields& fields, const AddressRuleOptions& options = {});
 
 // The steps the batch dialog repeats between its own: 7 to 9 (the DNS servers).
-RuleMessage CheckDnsRules(std::u32string_view dns1, std::u32string_view dns2);
+RuleMessage CheckDnsRules(std::u32string_view dns1, std::u32string_view dns2,
+                          const AddressRuleOptions& options = {});
 
 std::u32string ToU32(std::string_view ascii);
 

@@ -15,6 +15,9 @@ constexpr std::array kVlanExtension = {10,  11,  14,  15,  18,  19,  20,  21,  2
 constexpr std::array kRestricted = {12, 13, 22, 33, 81, 271, 281, 286, 287};
 constexpr std::array kMinimal = {33, 81, 286, 287};
 constexpr std::array kRestrictedSsid = {4, 17, 261, 276};
+constexpr std::array kBridgeWep = {14,  15,  18,  19,  20,  23,  24,  25,  272,
+                                   273, 274, 277, 278, 279, 280, 282, 283, 285};
+constexpr std::array kBridgeBandwidth = {10, 12, 13, 22, 271, 281, 284};
 
 } // namespace
 
@@ -39,6 +42,19 @@ std::span<const int> MinimalTypes() {
 }
 std::span<const int> RestrictedSsidTypes() {
     return kRestrictedSsid;
+}
+
+std::span<const int> BridgeWepTypes() {
+    return kBridgeWep;
+}
+std::span<const int> BridgeBandwidthTypes() {
+    return kBridgeBandwidth;
+}
+bool InBridgeWepSet(int apType) {
+    return TypeIn(kBridgeWep, apType);
+}
+bool InBridgeBandwidthSet(int apType) {
+    return TypeIn(kBridgeBandwidth, apType);
 }
 
 bool InWirelessExtensionSet(int apType) {

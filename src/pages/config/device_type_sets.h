@@ -21,6 +21,11 @@ bool InMinimalSet(int apType);
 // Types whose SSIDs and device names follow the restricted character rule.
 bool InRestrictedSsidSet(int apType);
 
+// Types whose bridge wizard offers "WEP" (and 80 MHz in 11ac).
+bool InBridgeWepSet(int apType);
+// Types whose bridge wizard shows the bandwidth list.
+bool InBridgeBandwidthSet(int apType);
+
 // The members of each family, ascending (for tests and tools).
 std::span<const int> WirelessExtensionTypes();
 std::span<const int> ChannelPlanTypes();
@@ -28,6 +33,8 @@ std::span<const int> VlanExtensionTypes();
 std::span<const int> RestrictedTypes();
 std::span<const int> MinimalTypes();
 std::span<const int> RestrictedSsidTypes();
+std::span<const int> BridgeWepTypes();
+std::span<const int> BridgeBandwidthTypes();
 
 // True when apType is one of `types` (the radio tables' per-row type lists use this too).
 bool TypeIn(std::span<const int> types, int apType);

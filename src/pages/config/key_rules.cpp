@@ -51,7 +51,7 @@ RuleMessage CheckKeyInterval(std::u32string_view text) {
     return nullptr;
 }
 
-RuleMessage CheckWepKey(std::u32string_view key, bool hexType) {
+RuleMessage CheckWepKey(std::u32string_view key, bool hexType, WepAsciiMessage nonAscii) {
     const std::size_t length = key.size();
     if (hexType) {
         return (length == 10 || length == 26) && IsHexText(key) ? nullptr : rule_message::kWepHex;
@@ -59,14 +59,18 @@ RuleMessage CheckWepKey(std::u32string_view key, bool hexType) {
     if (length != 5 && length != 13) {
         return rule_message::kWepAsciiLength;
     }
-    return IsAsciiText(key) ? nullptr : rule_message::kWepAsciiCharacters;
+    if (IsAsciiText(key)) {
+        return nullptr;
+    }
+    return nonAscii == WepAsciiMessage::kLength ? rule_message::kWepAsciiLength
+                                                : rule_message::kWepAsciiCharacters;
 }
 
 RuleMessage CheckWepPage(const std::array<std::u32string, 4>& keys, const std::array<bool, 4>& hexTypes,
-                         int defaultKey) {
+                         int defaultKey, WepAsciiMessage nonAscii) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!keys[i].empty()) {
-            if (RuleMessage message = CheckWepKey(keys[i], hexTypes[i])) {
+            if (RuleMessage message = CheckWepKey(keys[i], hexTypes[i], nonAscii)) {
                 return message;
             }
         }

@@ -18,12 +18,17 @@ RuleMessage CheckPreSharedKey(std::u32string_view key, int apType);
 // 0, or 60 to 99999. Only decimal digits make a number; any other text is out of range.
 RuleMessage CheckKeyInterval(std::u32string_view text);
 
+// Which message an "ASCII" WEP key with a character above 127 gets: the wireless tab names the
+// characters, the bridge wizard repeats the 5-or-13 message.
+enum class WepAsciiMessage { kCharacters, kLength };
+
 // One WEP key with its type ("Hex" when hexType, else "ASCII").
-RuleMessage CheckWepKey(std::u32string_view key, bool hexType);
+RuleMessage CheckWepKey(std::u32string_view key, bool hexType,
+                        WepAsciiMessage nonAscii = WepAsciiMessage::kCharacters);
 
 // The WEP page: every non-empty key with its type, then the default key (0 to 3) must be set.
 RuleMessage CheckWepPage(const std::array<std::u32string, 4>& keys, const std::array<bool, 4>& hexTypes,
-                         int defaultKey);
+                         int defaultKey, WepAsciiMessage nonAscii = WepAsciiMessage::kCharacters);
 
 // The RADIUS steps one by one (the wireless tab puts the focus on the field that failed).
 RuleMessage CheckRadiusServer(const IpBytes& server);

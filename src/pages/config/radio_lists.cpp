@@ -56,6 +56,21 @@ constexpr std::array<BandwidthRow, 5> kBandwidthRows = {{
     {{}, kDefaultCodes, {}},
 }};
 
+constexpr std::array kBridgeNarrowCodes = {kBw10, kBw20, kBw30, kBw40};
+constexpr std::array kBridge20And40Codes = {kBw20, kBw40};
+constexpr std::array kBridge80Extras = {BandwidthExtra{2, k80Codes}};
+constexpr std::array kBridge24Codes = {kBw20};
+constexpr std::array kBridge24WideModes = {3, 4};
+
+// Not constexpr: the WEP family is listed in device_type_sets.
+const std::array<BandwidthRow, 5> kBridgeBandwidthRows = {{
+    {kNarrowTypes, kBridgeNarrowCodes, {}},
+    {kWideTypes, kWideCodes, kWideExtras},
+    {kAcOnlyTypes, kAuto20Codes, kAcOnlyExtras},
+    {BridgeWepTypes(), kBridge20And40Codes, kBridge80Extras},
+    {{}, kBridge20And40Codes, {}},
+}};
+
 constexpr std::array kBandwidthKeys = {CPE_TR("20MHz"), CPE_TR("40MHz"), CPE_TR("Auto"),  CPE_TR("80MHz"),
                                        CPE_TR("10MHz"), CPE_TR("30MHz"), CPE_TR("50MHz"), CPE_TR("60MHz")};
 
@@ -66,6 +81,9 @@ constexpr std::array kSecurityKeys = {
 // The "Test" country keeps these channels only for the types that can use them.
 constexpr std::array kTestOnlyChannels = {8, 179, 181, 188};
 constexpr std::array kTestLimitedTypes = {10, 11, 13, 22, 268, 269, 270, 271, 281, 284};
+// The bridge wizard's lists keep them for 22 and 281, and cut three more for the DFS types.
+constexpr std::array kBridgeTestLimitedTypes = {10, 11, 13, 268, 269, 270, 271, 284};
+constexpr std::array kBridgeTestDfsChannels = {120, 124, 128};
 
 constexpr int kDfsLowFirst = 52, kDfsLowLast = 64;
 constexpr int kDfsHighFirst = 100, kDfsHighLast = 144;
@@ -78,6 +96,24 @@ void Select(ComboList& list, int wanted, int fallback) {
 
 void AddBandwidth(ComboList& list, int code) {
     list.Add(kBandwidthKeys[static_cast<std::size_t>(code)], code);
+}
+
+// The codes of the first row that lists the type (or of the catch-all row), then its extras for
+// the network mode.
+void AddRowCodes(ComboList& list, std::span<const BandwidthRow> rows, int apType, int networkMode) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [apType](const BandwidthRow& r) {
+        return r.types.empty() || TypeIn(r.types, apType);
+    });
+    for (int code : row->codes) {
+        AddBandwidth(list, code);
+    }
+    for (const BandwidthExtra& extra : row->extras) {
+        if (extra.networkMode == networkMode) {
+            for (int code : extra.codes) {
+                AddBandwidth(list, code);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -152,23 +188,30 @@ ComboList BandwidthList(int apType, int rfType, int networkMode, int wanted) {
             }
         }
     } else {
-        const auto row =
-            std::find_if(kBandwidthRows.begin(), kBandwidthRows.end(), [apType](const BandwidthRow& r) {
-                return r.types.empty() || TypeIn(r.types, apType);
-            });
-        for (int code : row->codes) {
-            AddBandwidth(list, code);
-        }
-        for (const BandwidthExtra& extra : row->extras) {
-            if (extra.networkMode == networkMode) {
-                for (int code : extra.codes) {
-                    AddBandwidth(list, code);
-                }
-            }
-        }
+        AddRowCodes(list, kBandwidthRows, apType, networkMode);
     }
     Select(list, wanted, 0);
     return list;
+}
+
+ComboList BridgeBandwidthList(int apType, int rfType, int networkMode, int wanted) {
+    ComboList list;
+    if (rfType == 0) {
+        const bool wide = TypeIn(kBridge24WideModes, networkMode);
+        for (int code : wide ? std::span<const int>(kDefaultCodes) : std::span<const int>(kBridge24Codes)) {
+            AddBandwidth(list, code);
+        }
+    } else {
+        AddRowCodes(list, kBridgeBandwidthRows, apType, networkMode);
+    }
+    Select(list, wanted, 0);
+    return list;
+}
+
+const char* SecurityModeKey(int code) {
+    return code >= 0 && code < static_cast<int>(kSecurityKeys.size())
+               ? kSecurityKeys[static_cast<std::size_t>(code)]
+               : "";
 }
 
 ComboList SecurityList(int apType, int wanted) {
@@ -187,7 +230,7 @@ ComboList SecurityList(int apType, int wanted) {
     return list;
 }
 
-bool ChannelLeftOut(int entry, int apType, int channel, bool dfs) {
+bool ChannelLeftOut(int entry, int apType, int channel, bool dfs, ChannelRules rules) {
     if (!IsTestCountry(entry)) {
         if (channel >= kDfsLowFirst && channel <= kDfsLowLast) {
             return true;
@@ -195,16 +238,21 @@ bool ChannelLeftOut(int entry, int apType, int channel, bool dfs) {
         return channel >= kDfsHighFirst && channel <= kDfsHighLast &&
                !(InWirelessExtensionSet(apType) && dfs);
     }
+    if (rules == ChannelRules::kBridgeWizard) {
+        return (TypeIn(kBridgeTestLimitedTypes, apType) && TypeIn(kTestOnlyChannels, channel)) ||
+               (InWirelessExtensionSet(apType) && TypeIn(kBridgeTestDfsChannels, channel));
+    }
     return TypeIn(kTestLimitedTypes, apType) && TypeIn(kTestOnlyChannels, channel);
 }
 
-ComboList ChannelList(int entry, int apType, int rfType, int bandwidth, bool dfs, int wanted) {
+ComboList ChannelList(int entry, int apType, int rfType, int bandwidth, bool dfs, int wanted,
+                      ChannelRules rules) {
     ComboList list;
     if (!FindCountry(entry)) {
         entry = FallbackCountryEntry();
     }
     for (int channel : ParseChannelList(ChannelListText(bandwidth, entry, apType, rfType))) {
-        if (!ChannelLeftOut(entry, apType, channel, dfs)) {
+        if (!ChannelLeftOut(entry, apType, channel, dfs, rules)) {
             list.Add(channel == kChannelAuto ? CPE_TR("Auto") : std::to_string(channel), channel);
         }
     }

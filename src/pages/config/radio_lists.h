@@ -45,13 +45,24 @@ int FallbackCountryEntry();
 
 ComboList NetworkModeList(int apType, int rfType, int wanted);
 ComboList BandwidthList(int apType, int rfType, int networkMode, int wanted);
+// The bridge wizard's bandwidth list: the same codes, its own table (no "Auto" where a station
+// cannot follow the access point's width).
+ComboList BridgeBandwidthList(int apType, int rfType, int networkMode, int wanted);
+// The language key of a security mode code (0 to 6); "" outside.
+const char* SecurityModeKey(int code);
 // All seven modes with `wanted` selected by position; the restricted set loses "WPA2", "WPA" and
 // "WEP" (a removed mode leaves nothing selected).
 ComboList SecurityList(int apType, int wanted);
+// Whose leave-out rules a channel list follows: the "Test" country's extra cuts differ between
+// the wireless tab and the bridge wizard.
+enum class ChannelRules { kWirelessTab, kBridgeWizard };
+
 // The channels of a country entry for the device and bandwidth, with the regulatory leave-outs.
-ComboList ChannelList(int entry, int apType, int rfType, int bandwidth, bool dfs, int wanted);
+ComboList ChannelList(int entry, int apType, int rfType, int bandwidth, bool dfs, int wanted,
+                      ChannelRules rules = ChannelRules::kWirelessTab);
 // True when the channel-list rules leave `channel` out for this country and device.
-bool ChannelLeftOut(int entry, int apType, int channel, bool dfs);
+bool ChannelLeftOut(int entry, int apType, int channel, bool dfs,
+                    ChannelRules rules = ChannelRules::kWirelessTab);
 
 struct ExtensionList {
     ComboList list;

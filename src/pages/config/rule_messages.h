@@ -18,6 +18,7 @@ inline constexpr const char* kWepHex = CPE_TR("WEP key is invalid! Please enter 
 inline constexpr const char* kWepAsciiLength = CPE_TR("WEP key is invalid! Please enter 5 or 13 ASCII characters!");
 inline constexpr const char* kWepAsciiCharacters = CPE_TR("WEP key includes invalid characters (It should only include 0-9,a-z,A-Z,@,*,- and _.)!");
 inline constexpr const char* kPrimaryDnsSame = CPE_TR("Primary DNS Server and Secondary DNS Server can't be the same!");
+inline constexpr const char* kPrimaryDnsSameBridge = CPE_TR("The primary DNS server cannot be the same as the secondary DNS server!");
 inline constexpr const char* kNotSameSubnet = CPE_TR("Ip address and gateway address is not in the same subnet!");
 inline constexpr const char* kIpGatewaySame = CPE_TR("The ip address and gateway address cannot be the same!");
 // clang-format on

@@ -6,6 +6,7 @@
 #include "pages/config/device_type_sets.h"
 #include "pages/config/key_rules.h"
 #include "pages/config/radio_tables.h"
+#include "pages/config/security_group.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,18 +19,7 @@ using namespace radio_code;
 namespace w = wireless_offset;
 
 constexpr std::size_t kSsidWidth = 32;
-constexpr std::size_t kKeyWidth = 64;
-constexpr std::size_t kWepKeyWidth = 26;
 constexpr int kBandwidth40 = kBw40;
-
-// A text in the console code page, cut to the field and zero-padded, then its length byte.
-void PutText(WirelessPayload& payload, std::size_t offset, std::size_t width, std::u32string_view text) {
-    const std::string bytes = ConsoleCodePage().FromUtf8(EncodeUtf8(text));
-    const std::size_t length = std::min(bytes.size(), width);
-    std::fill_n(payload.begin() + static_cast<std::ptrdiff_t>(offset), width, std::uint8_t{0});
-    std::copy_n(bytes.begin(), length, payload.begin() + static_cast<std::ptrdiff_t>(offset));
-    payload[offset + width] = static_cast<std::uint8_t>(length);
-}
 
 // The number of a digits edit; empty and malformed texts count as 0.
 std::uint32_t NumberOf(std::u32string_view text) {
@@ -131,31 +121,17 @@ std::uint8_t CWirelessSetForm::ExtensionChannelValue() const {
 }
 
 void CWirelessSetForm::WriteSecurity(WirelessPayload& payload) const {
-    const int mode = SecurityMode();
-    payload[w::secure_mode] = static_cast<std::uint8_t>(mode);
-    if (mode == kSecureWpaPsk || mode == kSecureWpa2Psk || mode == kSecureMixedPsk) {
-        payload[w::wpapsk_auth_type] = static_cast<std::uint8_t>(state_.cipher == PskCipher::kAes    ? 0
-                                                                 : state_.cipher == PskCipher::kTkip ? 1
-                                                                                                     : 2);
-        PutText(payload, w::wpapsk_key_value, kKeyWidth, state_.key);
-        PutU32(&payload[w::wpapsk_key_time], NumberOf(state_.keyTime));
-    } else if (mode == kSecureWep) {
-        const WepPageState& wep = state_.wep;
-        payload[w::wep_auth_type] = static_cast<std::uint8_t>(wep.auth.SelectedData().value_or(0));
-        payload[w::wep_key_index] = static_cast<std::uint8_t>(wep.defaultKey.SelectedData().value_or(1));
-        for (std::size_t i = 0; i < wep.keys.size(); ++i) {
-            const std::size_t at = w::wep_key_type0 + i * w::kWepKeyStride;
-            payload[at] = static_cast<std::uint8_t>(wep.types[i].SelectedData().value_or(0));
-            PutText(payload, at + w::kWepKeyText, kWepKeyWidth, wep.keys[i]);
-        }
-    } else if (mode == kSecureWpa || mode == kSecureWpa2) {
-        const RadiusPageState& radius = state_.radius;
-        std::copy(radius.server.begin(), radius.server.end(), payload.begin() + w::wpa_radius_ip);
-        PutU16(&payload[w::wpa_radius_port], static_cast<std::uint16_t>(NumberOf(radius.port)));
-        payload[w::wpa_auth_type] = static_cast<std::uint8_t>(std::max(radius.cipher.selected, 0));
-        PutText(payload, w::wpa_key, kKeyWidth, radius.key);
-        PutU32(&payload[w::wpa_key_time], NumberOf(radius.keyTime));
-    }
+    SecurityEntries entries;
+    entries.mode = SecurityMode();
+    entries.cipher = state_.cipher;
+    entries.key = state_.key;
+    entries.keyTime = NumberOf(state_.keyTime);
+    entries.wep = &state_.wep;
+    entries.wepKeyIndex = state_.wep.defaultKey.SelectedData().value_or(1);
+    entries.radius = &state_.radius;
+    entries.radiusPort = NumberOf(state_.radius.port);
+    entries.radiusKeyTime = NumberOf(state_.radius.keyTime);
+    WriteSecurityGroup(std::span(payload).subspan(w::secure_mode), entries);
 }
 
 WirelessRequest CWirelessSetForm::BuildRequest() const {
@@ -179,7 +155,7 @@ WirelessRequest CWirelessSetForm::BuildRequest() const {
     payload[w::ssid_rf_type] = record_.rf_type();
     payload[w::ssid_id] = 0;
     payload[w::ssid_hide] = state_.ssidHide ? 1 : 0;
-    PutText(payload, w::ssid, kSsidWidth, state_.ssid);
+    PutCountedText(payload, w::ssid, kSsidWidth, state_.ssid);
     WriteSecurity(payload);
 
     const bool extensionSet = InWirelessExtensionSet(apType());

@@ -33,11 +33,11 @@ void AlignTabLabels(QWidget* tab) {
     }
 }
 
-void FillCombo(QComboBox* combo, const ComboList& list) {
+void FillCombo(QComboBox* combo, const ComboList& list, bool asWritten) {
     const QSignalBlocker block(combo);
     combo->clear();
     for (const ComboItem& item : list.items) {
-        combo->addItem(Qs(TranslateText(item.key)), item.data);
+        combo->addItem(asWritten ? Qs(item.key) : Qs(TranslateText(item.key)), item.data);
     }
     combo->setCurrentIndex(list.HasSelection() ? list.selected : -1);
 }

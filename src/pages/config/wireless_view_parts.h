@@ -13,7 +13,9 @@ class CTEdit;
 
 // Pieces the wireless tab and its pages share: lists mirrored from the form's rows, flags applied
 // to widgets, and the labels and edits of the tab's look.
-void FillCombo(QComboBox* combo, const ComboList& list);
+// Rows are shown through the language lookup unless `asWritten` (lists whose items are fixed
+// names, like the bridge wizard's security and bandwidth lists).
+void FillCombo(QComboBox* combo, const ComboList& list, bool asWritten = false);
 void ApplyFlags(QWidget* widget, const ControlFlags& flags);
 // Sets the text only when it differs, so the cursor of an edit being typed in stays put.
 void SetEditText(CTEdit* edit, const std::u32string& text);
