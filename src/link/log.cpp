@@ -1,5 +1,6 @@
 #include "link/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -16,6 +17,8 @@ namespace {
 
 std::mutex g_logMutex;
 int g_logFd = -1;
+// Read without the lock: a line for no file is not worth formatting (every heartbeat logs one).
+std::atomic<bool> g_logOpen{false};
 std::filesystem::path g_logPath;
 
 std::tm LocalTime(std::time_t t) {
@@ -67,7 +70,8 @@ bool OpenLog(const std::filesystem::path& dataDir) {
     std::filesystem::create_directories(folder, ec);
     auto path = folder / FileNameFor(std::time(nullptr));
     // O_EXCL: a file of that name means another run owns it, and this run goes without a log.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // O_APPEND: every line lands at the end without a seek of its own.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
@@ -77,10 +81,14 @@ bool OpenLog(const std::filesystem::path& dataDir) {
     }
     g_logFd = fd;
     g_logPath = path;
+    g_logOpen = true;
     return true;
 }
 
 bool WriteLog(const char* signature, int level, int line, const char* format, ...) {
+    if (!g_logOpen.load(std::memory_order_relaxed)) {
+        return false;
+    }
     std::string text;
     text.reserve(256);
     AppendTimeStamp(text);
@@ -115,7 +123,6 @@ bool WriteLog(const char* signature, int level, int line, const char* format, ..
     if (g_logFd < 0) {
         return false;
     }
-    ::lseek(g_logFd, 0, SEEK_END);
     return WriteWhole(g_logFd, text);
 }
 
@@ -131,6 +138,7 @@ void CloseLogForTests() {
     }
     g_logFd = -1;
     g_logPath.clear();
+    g_logOpen = false;
 }
 
 } // namespace cpe

@@ -6,6 +6,7 @@
 #include "store/sqlite_db.h"
 #include "store/vocabulary.h" // status codes
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -77,10 +78,12 @@ private:
     friend class CSqlManagementPeer;
 
     // The lock for one operation; statements the operation used are reset when it ends, so no
-    // read stays open between operations.
+    // read stays open between operations. A writing operation first commits the up-times that
+    // are still waiting in their transaction, so that transaction never holds anything else.
     class Operation {
     public:
-        explicit Operation(CSqlManagement& store) : store_(store), guard_(store.lock_) {}
+        enum class Kind { kRead, kWrite };
+        explicit Operation(CSqlManagement& store, Kind kind = Kind::kRead);
         ~Operation();
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
@@ -96,6 +99,12 @@ private:
     SqliteDb db_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
     std::vector<SqliteStatement*> used_;
+    // Heartbeat up-times are written inside one transaction that stays open for a few seconds:
+    // the rows of every device change each second, and writing their pages to the file (and
+    // journalling them) per batch cost more than the row updates themselves. The connection is
+    // the only one and every read goes through it, so reads see the rows as they are.
+    bool upTimeTransaction_ = false;
+    std::chrono::steady_clock::time_point upTimeTransactionSince_;
 
     bool CreateDatabase();
     bool ExecuteWithAttempts(std::string_view sql);
@@ -103,6 +112,10 @@ private:
     bool WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
                      const std::string& upTimeText);
     bool OpenConnection(); // with the lock held
+    // With the lock held and the connection open.
+    void BeginUpTimeTransaction();
+    void EndUpTimeTransaction(); // with the lock held
+    void CommitUpTimesWhenDue(); // with the lock held
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.
     SqliteStatement* Statement(const std::string& sql);

@@ -103,6 +103,10 @@ bool SqliteDb::Open(const std::filesystem::path& path) {
     return true;
 }
 
+bool SqliteDb::InTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
 void SqliteDb::Close() {
     if (db_) {
         // Statements are owned by their callers; close_v2 defers until they are finalized.
