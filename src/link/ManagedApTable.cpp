@@ -14,16 +14,8 @@ std::string VersionAt(const std::uint8_t* p) {
 
 } // namespace
 
-std::uint64_t ManagedApTable::Key(const std::uint8_t* mac) {
-    std::uint64_t key = 0;
-    for (int i = 0; i < 6; ++i) {
-        key = (key << 8) | mac[i];
-    }
-    return key;
-}
-
 std::uint64_t ManagedApTable::Key(const std::string& macText) {
-    return Key(MacArg::Text(macText).bytes.data());
+    return MacKey(MacArg::Text(macText).bytes.data());
 }
 
 ManagedAp* ManagedApTable::Find(const std::string& mac) {
@@ -73,7 +65,7 @@ bool ManagedApTable::Heartbeat(const ap_packet_info& packet, std::uint32_t& upTi
     DiscoverySummary s = DecodeHeartbeat(packet);
     std::lock_guard lock(mutex_);
     // Keyed by the header's bytes: no MAC text is made for a heartbeat.
-    auto it = byMac_.find(Key(packet.packet.data() + header_offset::kMac));
+    auto it = byMac_.find(MacKey(packet.packet.data() + header_offset::kMac));
     if (it == byMac_.end()) {
         return false;
     }

@@ -67,7 +67,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<ManagedAp> entries_;
     std::unordered_map<std::uint64_t, std::size_t> byMac_; // MAC bytes as a number
-    static std::uint64_t Key(const std::uint8_t* mac);
     static std::uint64_t Key(const std::string& macText);
 
     ManagedAp* Find(const std::string& mac);

@@ -1,6 +1,16 @@
 #include "link/UpTimeWriter.h"
 
+#include <chrono>
+
 namespace cpe {
+namespace {
+
+// Rounds of writes start at most this often: a fleet's heartbeats then reach the store a few
+// hundred at a time, one wake-up and one store operation per round, while the up-time shown
+// (in whole seconds) is never more than a fraction of a second behind.
+constexpr auto kRoundSpacing = std::chrono::milliseconds(100);
+
+} // namespace
 
 void UpTimeWriter::Start() {
     Stop();
@@ -56,10 +66,13 @@ void UpTimeWriter::Run() {
     std::unordered_map<std::string, Pending> batch;
     std::vector<std::string> order;
     std::vector<DeviceUpTime> writes;
+    auto nextRound = std::chrono::steady_clock::now();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [this] { return stopping_ || !order_.empty(); });
+            cv_.wait_until(lock, nextRound, [this] { return stopping_; });
+            nextRound = std::chrono::steady_clock::now() + kRoundSpacing;
             if (order_.empty()) {
                 return; // stopping with nothing left
             }
