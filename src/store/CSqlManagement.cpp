@@ -15,8 +15,11 @@ namespace {
 
 constexpr const char* kDatabaseName = "data.mdb";
 constexpr int kExecuteAttempts = 3;
-// How long heartbeat up-times may wait in their transaction before it is committed.
+// How long heartbeat up-times may wait in their transaction before it is committed, and how many
+// rows it may rewrite: the journal keeps a copy of every page the transaction touched, in memory,
+// so a large fleet commits by count first (10,000 rows touch at most that many 4 KiB pages).
 constexpr std::chrono::seconds kUpTimeCommitEvery{5};
+constexpr std::size_t kUpTimeCommitRows = 10000;
 // A scratch database for one process, deleted at exit: durability buys nothing, and with one
 // connection an exclusive lock spares the file locking of every statement.
 constexpr const char* kScratchPragmas =
@@ -157,6 +160,7 @@ void CSqlManagement::BeginUpTimeTransaction() {
     }
     upTimeTransaction_ = !db_.InTransaction() && db_.Execute("BEGIN");
     upTimeTransactionSince_ = std::chrono::steady_clock::now();
+    upTimeTransactionRows_ = 0;
 }
 
 void CSqlManagement::EndUpTimeTransaction() {
@@ -175,9 +179,11 @@ void CSqlManagement::EndUpTimeTransaction() {
     }
 }
 
-void CSqlManagement::CommitUpTimesWhenDue() {
+void CSqlManagement::CommitUpTimesWhenDue(std::size_t rows) {
+    upTimeTransactionRows_ += rows;
     if (upTimeTransaction_ &&
-        std::chrono::steady_clock::now() - upTimeTransactionSince_ >= kUpTimeCommitEvery) {
+        (upTimeTransactionRows_ >= kUpTimeCommitRows ||
+         std::chrono::steady_clock::now() - upTimeTransactionSince_ >= kUpTimeCommitEvery)) {
         EndUpTimeTransaction();
     }
 }

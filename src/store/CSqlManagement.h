@@ -48,7 +48,7 @@ public:
         std::string_view ip;
         std::uint32_t upTime = 0;
     };
-    // Heartbeats of a whole batch in one transaction: their rows are written out once.
+    // Heartbeats of a whole batch, inside the up-time transaction (see upTimeTransaction_).
     void UpdateApUpTimes(std::span<const UpTime> updates);
     bool SetApStatus(std::string_view mac, int status);
     bool MarkApUpgrading(std::string_view mac);    // 6 -> 7 only
@@ -105,6 +105,7 @@ private:
     // the only one and every read goes through it, so reads see the rows as they are.
     bool upTimeTransaction_ = false;
     std::chrono::steady_clock::time_point upTimeTransactionSince_;
+    std::size_t upTimeTransactionRows_ = 0;
 
     bool CreateDatabase();
     bool ExecuteWithAttempts(std::string_view sql);
@@ -114,8 +115,8 @@ private:
     bool OpenConnection(); // with the lock held
     // With the lock held and the connection open.
     void BeginUpTimeTransaction();
-    void EndUpTimeTransaction(); // with the lock held
-    void CommitUpTimesWhenDue(); // with the lock held
+    void EndUpTimeTransaction();                 // with the lock held
+    void CommitUpTimesWhenDue(std::size_t rows); // with the lock held; `rows` just written
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.
     SqliteStatement* Statement(const std::string& sql);

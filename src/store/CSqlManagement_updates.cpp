@@ -59,7 +59,7 @@ void CSqlManagement::UpdateApUpTimes(std::span<const UpTime> updates) {
     for (std::size_t i = 0; i < updates.size(); ++i) {
         WriteUpTime(updates[i].mac, texts[i].first, updates[i].upTime, texts[i].second);
     }
-    CommitUpTimesWhenDue();
+    CommitUpTimesWhenDue(updates.size());
 }
 
 bool CSqlManagement::WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
