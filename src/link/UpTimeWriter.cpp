@@ -1,5 +1,6 @@
 #include "link/UpTimeWriter.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace cpe {
@@ -9,6 +10,9 @@ namespace {
 // hundred at a time, one wake-up and one store operation per round, while the up-time shown
 // (in whole seconds) is never more than a fraction of a second behind.
 constexpr auto kRoundSpacing = std::chrono::milliseconds(100);
+// Rows per store call: the store's lock is let go between calls, so a list read of the window
+// waits for at most this many row updates.
+constexpr std::size_t kRowsPerStoreCall = 64;
 
 } // namespace
 
@@ -86,7 +90,10 @@ void UpTimeWriter::Run() {
             const Pending& p = batch[mac];
             writes.push_back({mac, p.ip, p.upTime});
         }
-        store_.UpdateApUpTimes(writes);
+        for (std::size_t at = 0; at < writes.size(); at += kRowsPerStoreCall) {
+            store_.UpdateApUpTimes(std::span<const DeviceUpTime>(writes).subspan(
+                at, std::min(kRowsPerStoreCall, writes.size() - at)));
+        }
         batch.clear();
         order.clear();
     }
