@@ -16,15 +16,9 @@ namespace {
 constexpr int kSmallBuffer = 1 << 20;   // 1 MiB
 constexpr int kConfigBuffer = 10 << 20; // 10 MiB: full reports of a whole fleet arrive at once
 // Well below anything a device waits for, and a fleet's heartbeats of that long fit the buffer.
-constexpr auto kReceivePause = std::chrono::milliseconds(2);
-
-std::uint64_t MacKey(const std::uint8_t* mac) {
-    std::uint64_t key = 0;
-    for (int i = 0; i < 6; ++i) {
-        key = key << 8 | mac[i];
-    }
-    return key;
-}
+// Each pause is a sleep and a wake-up of this thread and of the manager thread; at 10 ms a fleet
+// of 5,000 heartbeating devices hands over about 50 datagrams at a time.
+constexpr auto kReceivePause = std::chrono::milliseconds(10);
 
 SocketOptions SocketFor(std::uint16_t port, bool broadcast, int buffers) {
     SocketOptions o;

@@ -89,6 +89,8 @@ public:
 
     const ManagedApTable& managed() const { return table_; }
     std::size_t retransmission_size() const { return retransmission_.size(); }
+    // Per message type: retransmitted requests sent, re-sent, answered and given up.
+    RequestTallies request_tallies() const { return retransmission_.tallies(); }
     std::vector<AdapterAddressEntry> adapter_addresses() const { return addresses_.Entries(); }
 
 private:

@@ -8,6 +8,7 @@
 #include "link/text_rules.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace cpe {
@@ -52,6 +53,26 @@ int UpgradeResultStatus(int result) {
         return kApUpgradeWait;
     }
     return result == kUpgradeFailed ? kApUpgradeFail : kApUpgradeSuccess;
+}
+
+// Where acknowledgements leave from: the adapter addresses as numbers, parsed once per batch.
+struct AckRoute {
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0;
+    in_addr source{};
+    unsigned ifindex = 0;
+};
+
+std::vector<AckRoute> AckRoutes(const std::vector<AdapterAddressEntry>& entries) {
+    std::vector<AckRoute> routes;
+    for (const auto& e : entries) {
+        auto address = ParseIpv4(e.address);
+        auto mask = ParseIpv4(e.mask);
+        if (address && mask) {
+            routes.push_back({*address, *mask, in_addr{htonl(*address)}, e.ifindex});
+        }
+    }
+    return routes;
 }
 
 } // namespace
@@ -135,7 +156,13 @@ void AcTransmitManage::ManageHeartbeatPacket(const ap_packet_info& packet) {
 }
 
 void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> packets) {
+    // As SendPacketMutilcast does, through every adapter whose subnet holds the device; the
+    // adapter table is read once for the batch, which spans a few milliseconds.
+    const std::vector<AckRoute> routes = AckRoutes(addresses_.Entries());
+    in_addr group{};
+    inet_pton(AF_INET, kRequestGroup, &group);
     SendBatch acks;
+    acks.Reserve(packets.size() * std::max<std::size_t>(routes.size(), 1));
     std::vector<std::size_t> lastAckOf; // per acknowledged heartbeat: its last request in `acks`
     std::vector<UpTimeWriter::Update> upTimes;
     upTimes.reserve(packets.size());
@@ -147,10 +174,13 @@ void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> pa
         std::string ip = packet.sender_ip();
         std::string mac = packet.mac_text();
         LOG_INFO("SendPacketMutilcast KORVA_APHeartbeatAck ip:%s, mac:%s", ip.c_str(), mac.c_str());
-        // As SendPacketMutilcast does: through every adapter whose subnet holds the device.
-        for (const auto& via : addresses_.Reaching(ip)) {
-            acks.Add(via.address, via.ifindex, nullptr, MacArg::Text(mac), kRequestGroup, kPortHeartbeat,
-                     KORVA_APHeartbeatAck, 0, true);
+        const std::uint32_t device = ntohl(packet.sender_addr().s_addr);
+        const MacArg macArg = MacArg::Raw(packet.packet.data() + header_offset::kMac);
+        for (const AckRoute& route : routes) {
+            if (InSubnet(route.address, route.mask, device)) {
+                acks.Add(route.source, route.ifindex, nullptr, macArg, group, kPortHeartbeat,
+                         KORVA_APHeartbeatAck, 0, true);
+            }
         }
         if (acks.size() > 0 && (lastAckOf.empty() || lastAckOf.back() != acks.size() - 1)) {
             lastAckOf.push_back(acks.size() - 1);

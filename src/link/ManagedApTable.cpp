@@ -14,15 +14,20 @@ std::string VersionAt(const std::uint8_t* p) {
 
 } // namespace
 
+std::uint64_t ManagedApTable::Key(const std::string& macText) {
+    return MacKey(MacArg::Text(macText).bytes.data());
+}
+
 ManagedAp* ManagedApTable::Find(const std::string& mac) {
-    auto it = byMac_.find(mac);
-    return it == byMac_.end() ? nullptr : &entries_[it->second];
+    auto it = byMac_.find(Key(mac));
+    // A text that is no MAC parses as zeros: only the entry's own text is a match.
+    return it == byMac_.end() || entries_[it->second].mac != mac ? nullptr : &entries_[it->second];
 }
 
 void ManagedApTable::Reindex() {
     byMac_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        byMac_.emplace(entries_[i].mac, i);
+        byMac_.emplace(Key(entries_[i].mac), i);
     }
 }
 
@@ -46,7 +51,7 @@ bool ManagedApTable::Add(const ap_packet_info& packet) {
         e.channel = s.channel;
         e.bridge_transparent = s.bridge_transparent;
         e.tdmaEn = s.tdmaEn;
-        byMac_.emplace(mac, entries_.size());
+        byMac_.emplace(Key(mac), entries_.size());
         entries_.push_back(std::move(e));
         return true;
     }
@@ -59,10 +64,12 @@ bool ManagedApTable::Add(const ap_packet_info& packet) {
 bool ManagedApTable::Heartbeat(const ap_packet_info& packet, std::uint32_t& upTime) {
     DiscoverySummary s = DecodeHeartbeat(packet);
     std::lock_guard lock(mutex_);
-    ManagedAp* entry = Find(packet.mac_text());
-    if (!entry) {
+    // Keyed by the header's bytes: no MAC text is made for a heartbeat.
+    auto it = byMac_.find(MacKey(packet.packet.data() + header_offset::kMac));
+    if (it == byMac_.end()) {
         return false;
     }
+    ManagedAp* entry = &entries_[it->second];
     entry->lives = kApFullLives;
     entry->up_time = s.up_time;
     entry->version = s.version;
@@ -168,7 +175,8 @@ std::vector<std::string> ManagedApTable::Unmanaged(const std::vector<std::string
     std::vector<std::string> out;
     std::lock_guard lock(mutex_);
     for (const auto& mac : macs) {
-        if (!byMac_.contains(mac)) {
+        auto it = byMac_.find(Key(mac));
+        if (it == byMac_.end() || entries_[it->second].mac != mac) {
             out.push_back(mac);
         }
     }

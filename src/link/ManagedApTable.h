@@ -66,7 +66,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<ManagedAp> entries_;
-    std::unordered_map<std::string, std::size_t> byMac_;
+    std::unordered_map<std::uint64_t, std::size_t> byMac_; // MAC bytes as a number
+    static std::uint64_t Key(const std::string& macText);
 
     ManagedAp* Find(const std::string& mac);
     void Reindex();

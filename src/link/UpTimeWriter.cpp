@@ -1,6 +1,20 @@
 #include "link/UpTimeWriter.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace cpe {
+namespace {
+
+// Rounds of writes start at most this often: a fleet's heartbeats then reach the store a few
+// hundred at a time, one wake-up and one store operation per round, while the up-time shown
+// (in whole seconds) is never more than a fraction of a second behind.
+constexpr auto kRoundSpacing = std::chrono::milliseconds(100);
+// Rows per store call: the store's lock is let go between calls, so a list read of the window
+// waits for at most this many row updates.
+constexpr std::size_t kRowsPerStoreCall = 64;
+
+} // namespace
 
 void UpTimeWriter::Start() {
     Stop();
@@ -56,10 +70,13 @@ void UpTimeWriter::Run() {
     std::unordered_map<std::string, Pending> batch;
     std::vector<std::string> order;
     std::vector<DeviceUpTime> writes;
+    auto nextRound = std::chrono::steady_clock::now();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [this] { return stopping_ || !order_.empty(); });
+            cv_.wait_until(lock, nextRound, [this] { return stopping_; });
+            nextRound = std::chrono::steady_clock::now() + kRoundSpacing;
             if (order_.empty()) {
                 return; // stopping with nothing left
             }
@@ -73,7 +90,10 @@ void UpTimeWriter::Run() {
             const Pending& p = batch[mac];
             writes.push_back({mac, p.ip, p.upTime});
         }
-        store_.UpdateApUpTimes(writes);
+        for (std::size_t at = 0; at < writes.size(); at += kRowsPerStoreCall) {
+            store_.UpdateApUpTimes(std::span<const DeviceUpTime>(writes).subspan(
+                at, std::min(kRowsPerStoreCall, writes.size() - at)));
+        }
         batch.clear();
         order.clear();
     }

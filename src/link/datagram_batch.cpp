@@ -30,17 +30,30 @@ std::size_t ReceiveBatch::Receive(int fd) {
 bool SendBatch::Add(const std::string& sourceIp, unsigned ifindex, const std::uint8_t* payload,
                     const MacArg& mac, const std::string& destIp, std::uint16_t port, std::uint16_t msgType,
                     std::uint16_t dataLen, bool destFlag) {
+    in_addr source{}, dest{};
+    if (inet_pton(AF_INET, destIp.c_str(), &dest) != 1 ||
+        inet_pton(AF_INET, sourceIp.c_str(), &source) != 1) {
+        LOG_ERROR("socket sendto fail");
+        return false;
+    }
+    return Add(source, ifindex, payload, mac, dest, port, msgType, dataLen, destFlag);
+}
+
+bool SendBatch::Add(in_addr source, unsigned ifindex, const std::uint8_t* payload, const MacArg& mac,
+                    in_addr dest, std::uint16_t port, std::uint16_t msgType, std::uint16_t dataLen,
+                    bool destFlag) {
     Entry& e = entries_.emplace_back();
     e.size = BuildPacket(e.packet, msgType, mac, payload, dataLen, destFlag);
-    e.to.sin_family = AF_INET;
-    e.to.sin_port = htons(port);
-    e.info.ipi_ifindex = static_cast<int>(ifindex);
-    if (e.size == 0 || inet_pton(AF_INET, destIp.c_str(), &e.to.sin_addr) != 1 ||
-        inet_pton(AF_INET, sourceIp.c_str(), &e.info.ipi_spec_dst) != 1) {
+    if (e.size == 0) {
         LOG_ERROR("socket sendto fail");
         entries_.pop_back();
         return false;
     }
+    e.to.sin_family = AF_INET;
+    e.to.sin_port = htons(port);
+    e.to.sin_addr = dest;
+    e.info.ipi_ifindex = static_cast<int>(ifindex);
+    e.info.ipi_spec_dst = source;
     return true;
 }
 

@@ -46,6 +46,10 @@ public:
     bool Add(const std::string& sourceIp, unsigned ifindex, const std::uint8_t* payload, const MacArg& mac,
              const std::string& destIp, std::uint16_t port, std::uint16_t msgType, std::uint16_t dataLen,
              bool destFlag);
+    // The same with both addresses already parsed.
+    bool Add(in_addr source, unsigned ifindex, const std::uint8_t* payload, const MacArg& mac, in_addr dest,
+             std::uint16_t port, std::uint16_t msgType, std::uint16_t dataLen, bool destFlag);
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     // Sends everything added, in order, and empties the batch. sent(i) tells each request's fate
     // until the next Add.
     void Send(int fd);

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 namespace cpe {
-namespace {
 
 std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
     in_addr addr{};
@@ -22,6 +21,8 @@ std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
     }
     return ntohl(addr.s_addr);
 }
+
+namespace {
 
 std::string Ipv4Text(const sockaddr* sa) {
     char text[INET_ADDRSTRLEN] = {};
@@ -137,10 +138,11 @@ bool InSubnet(const std::string& address, const std::string& mask, const std::st
     auto a = ParseIpv4(address);
     auto m = ParseIpv4(mask);
     auto d = ParseIpv4(device);
-    if (!a || !m || !d || *a == 0 || *m == 0 || *d == 0) {
-        return false;
-    }
-    return (*a & *m) == (*d & *m);
+    return a && m && d && InSubnet(*a, *m, *d);
+}
+
+bool InSubnet(std::uint32_t address, std::uint32_t mask, std::uint32_t device) {
+    return address != 0 && mask != 0 && device != 0 && (address & mask) == (device & mask);
 }
 
 std::optional<std::string> DirectedBroadcast(const std::string& address, const std::string& mask) {

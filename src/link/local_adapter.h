@@ -48,6 +48,10 @@ std::vector<LocalAdapter> LoopbackAdapters();
 // True when the device address lies in the adapter's subnet; false for any empty or 0.0.0.0
 // address or mask.
 bool InSubnet(const std::string& address, const std::string& mask, const std::string& device);
+// The same on host-order numbers (0 stands for 0.0.0.0).
+bool InSubnet(std::uint32_t address, std::uint32_t mask, std::uint32_t device);
+// Dotted text to a host-order number; none for empty or unparsable text.
+std::optional<std::uint32_t> ParseIpv4(const std::string& text);
 // address | ~mask as text; none for a 0.0.0.0 or unparsable address or mask.
 std::optional<std::string> DirectedBroadcast(const std::string& address, const std::string& mask);
 

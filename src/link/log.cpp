@@ -1,5 +1,6 @@
 #include "link/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -17,6 +18,8 @@ namespace {
 
 std::mutex g_logMutex;
 int g_logFd = -1;
+// Read without the lock: a line for no file is not worth formatting (every heartbeat logs one).
+std::atomic<bool> g_logOpen{false};
 std::filesystem::path g_logPath;
 int g_lostLines = 0; // lines that could not be written since the last one that could
 std::string g_lostReason;
@@ -87,7 +90,8 @@ bool OpenLog(const std::filesystem::path& dataDir, std::string* error) {
     std::filesystem::create_directories(folder, ec);
     auto path = folder / FileNameFor(std::time(nullptr));
     // O_EXCL: a file of that name means another run owns it, and this run goes without a log.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // O_APPEND: every line lands at the end without a seek of its own.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) {
             *error = "cannot create " + path.string() + ": " + std::strerror(errno);
@@ -101,10 +105,14 @@ bool OpenLog(const std::filesystem::path& dataDir, std::string* error) {
     g_logFd = fd;
     g_logPath = path;
     g_lostLines = 0;
+    g_logOpen = true;
     return true;
 }
 
 bool WriteLog(const char* signature, int level, int line, const char* format, ...) {
+    if (!g_logOpen.load(std::memory_order_relaxed)) {
+        return false;
+    }
     std::string text = LineStart(signature, level, line);
 
     va_list args;
@@ -132,14 +140,12 @@ bool WriteLog(const char* signature, int level, int line, const char* format, ..
         // Said in a line of its own before this one, so the gap in the log is never silent.
         const std::string lost = LineStart(signature, kLogError, line) + std::to_string(g_lostLines) +
                                  " log lines before this one could not be written: " + g_lostReason + "\r\n";
-        ::lseek(g_logFd, 0, SEEK_END);
         if (!WriteWhole(g_logFd, lost)) {
             ++g_lostLines;
             return false;
         }
         g_lostLines = 0;
     }
-    ::lseek(g_logFd, 0, SEEK_END);
     if (WriteWhole(g_logFd, text)) {
         return true;
     }
@@ -163,6 +169,7 @@ void CloseLogForTests() {
     }
     g_logFd = -1;
     g_logPath.clear();
+    g_logOpen = false;
 }
 
 } // namespace cpe

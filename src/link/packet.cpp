@@ -51,6 +51,14 @@ std::size_t BuildPacket(PacketBuffer& out, std::uint16_t msgType, const MacArg& 
     return kHeaderSize + dataLen;
 }
 
+std::uint64_t MacKey(const std::uint8_t* mac) {
+    std::uint64_t key = 0;
+    for (int i = 0; i < 6; ++i) {
+        key = key << 8 | mac[i];
+    }
+    return key;
+}
+
 bool PassesReceiveTest(std::uint16_t port, const std::uint8_t* data, std::size_t length) {
     if (!data || length < kHeaderSize || length > kMaxDatagram) {
         return false;

@@ -51,6 +51,9 @@ std::size_t BuildPacket(PacketBuffer& out, std::uint16_t msgType, const MacArg& 
 
 // The receive test of the three console ports: 16..1472 bytes, the magic, and type 1 only on
 // 9785, type 15 only on 9787, any type on 9788.
+// The six MAC bytes as one number: a key for tables of devices.
+std::uint64_t MacKey(const std::uint8_t* mac);
+
 bool PassesReceiveTest(std::uint16_t port, const std::uint8_t* data, std::size_t length);
 
 // One accepted datagram with its sender: the 16-byte IPv4 socket address (family, port and

@@ -15,6 +15,11 @@ namespace {
 
 constexpr const char* kDatabaseName = "data.mdb";
 constexpr int kExecuteAttempts = 3;
+// How long heartbeat up-times may wait in their transaction before it is committed, and how many
+// rows it may rewrite: the journal keeps a copy of every page the transaction touched, in memory,
+// so a large fleet commits by count first (10,000 rows touch at most that many 4 KiB pages).
+constexpr std::chrono::seconds kUpTimeCommitEvery{5};
+constexpr std::size_t kUpTimeCommitRows = 10000;
 // A scratch database for one process, deleted at exit: durability buys nothing, and with one
 // connection an exclusive lock spares the file locking of every statement.
 constexpr const char* kScratchPragmas =
@@ -119,7 +124,7 @@ bool CSqlManagement::ExecuteSql(std::string_view sql) {
 
 bool CSqlManagement::ExecuteWithAttempts(std::string_view sql) {
     for (int attempt = 0; attempt < kExecuteAttempts; ++attempt) {
-        Operation op(*this);
+        Operation op(*this, Operation::Kind::kWrite);
         if (!db_.IsOpen()) {
             continue;
         }
@@ -144,6 +149,48 @@ SqliteStatement* CSqlManagement::Statement(const std::string& sql) {
     it->second->Reset();
     used_.push_back(it->second.get());
     return it->second.get();
+}
+
+CSqlManagement::Operation::Operation(CSqlManagement& store, Kind kind) : store_(store), guard_(store.lock_) {
+    if (kind == Kind::kWrite) {
+        store_.EndUpTimeTransaction();
+    }
+}
+
+void CSqlManagement::BeginUpTimeTransaction() {
+    if (upTimeTransaction_ && db_.InTransaction()) {
+        return;
+    }
+    upTimeTransaction_ = !db_.InTransaction() && db_.Execute("BEGIN");
+    upTimeTransactionSince_ = std::chrono::steady_clock::now();
+    upTimeTransactionRows_ = 0;
+}
+
+void CSqlManagement::EndUpTimeTransaction() {
+    if (!upTimeTransaction_) {
+        return;
+    }
+    upTimeTransaction_ = false;
+    // After a failed statement SQLite may have rolled the transaction back itself; the search
+    // index has been told through its rollback hook then.
+    if (!db_.IsOpen() || !db_.InTransaction()) {
+        return;
+    }
+    if (!db_.Execute("COMMIT")) {
+        NoteWriteFailed(db_.LastCode(), db_.LastError());
+        if (db_.InTransaction()) {
+            db_.Execute("ROLLBACK");
+        }
+    }
+}
+
+void CSqlManagement::CommitUpTimesWhenDue(std::size_t rows) {
+    upTimeTransactionRows_ += rows;
+    if (upTimeTransaction_ &&
+        (upTimeTransactionRows_ >= kUpTimeCommitRows ||
+         std::chrono::steady_clock::now() - upTimeTransactionSince_ >= kUpTimeCommitEvery)) {
+        EndUpTimeTransaction();
+    }
 }
 
 CSqlManagement::Operation::~Operation() {

@@ -54,7 +54,7 @@ public:
         std::string_view ip;
         std::uint32_t upTime = 0;
     };
-    // Heartbeats of a whole batch in one transaction: their rows are written out once.
+    // Heartbeats of a whole batch, inside the up-time transaction (see upTimeTransaction_).
     void UpdateApUpTimes(std::span<const UpTime> updates);
     bool SetApStatus(std::string_view mac, int status);
     bool MarkApUpgrading(std::string_view mac);    // 6 -> 7 only
@@ -84,10 +84,12 @@ private:
     friend class CSqlManagementPeer;
 
     // The lock for one operation; statements the operation used are reset when it ends, so no
-    // read stays open between operations.
+    // read stays open between operations. A writing operation first commits the up-times that
+    // are still waiting in their transaction, so that transaction never holds anything else.
     class Operation {
     public:
-        explicit Operation(CSqlManagement& store) : store_(store), guard_(store.lock_) {}
+        enum class Kind { kRead, kWrite };
+        explicit Operation(CSqlManagement& store, Kind kind = Kind::kRead);
         ~Operation();
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
@@ -122,6 +124,13 @@ private:
     // Runs a statement without rows; a failure goes through NoteWriteFailed.
     bool StepWrite(SqliteStatement& statement);
     bool FlushUnsaved();
+    // Heartbeat up-times are written inside one transaction that stays open for a few seconds:
+    // the rows of every device change each second, and writing their pages to the file (and
+    // journalling them) per batch cost more than the row updates themselves. The connection is
+    // the only one and every read goes through it, so reads see the rows as they are.
+    bool upTimeTransaction_ = false;
+    std::chrono::steady_clock::time_point upTimeTransactionSince_;
+    std::size_t upTimeTransactionRows_ = 0;
 
     bool CreateDatabase();
     bool ExecuteWithAttempts(std::string_view sql);
@@ -129,6 +138,10 @@ private:
     bool WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
                      const std::string& upTimeText);
     bool OpenConnection(); // with the lock held
+    // With the lock held and the connection open.
+    void BeginUpTimeTransaction();
+    void EndUpTimeTransaction();                 // with the lock held
+    void CommitUpTimesWhenDue(std::size_t rows); // with the lock held; `rows` just written
     // The cached statement for `sql`, reset and ready to bind; nullptr when it does not prepare.
     // Call with the lock held and the connection open.
     SqliteStatement* Statement(const std::string& sql);

@@ -22,7 +22,7 @@ bool IsLinkMac(const std::string& mac) {
 
 bool CSqlManagement::SaveApInfo(const ap_info_stu& record) {
     std::vector<store_rows::SqlValue> values = store_rows::ApInfoRowValues(record);
-    Operation op(*this);
+    Operation op(*this, Operation::Kind::kWrite);
     if (!db_.IsOpen()) {
         return false;
     }
@@ -61,17 +61,11 @@ void CSqlManagement::UpdateApUpTimes(std::span<const UpTime> updates) {
     if (!db_.IsOpen()) {
         return;
     }
-    bool inTransaction = updates.size() > 1 && db_.Execute("BEGIN");
+    BeginUpTimeTransaction();
     for (std::size_t i = 0; i < updates.size(); ++i) {
         WriteUpTime(updates[i].mac, texts[i].first, updates[i].upTime, texts[i].second);
     }
-    // SQLite may have rolled the transaction back itself after a failed write.
-    if (inTransaction && db_.InTransaction() && !db_.Execute("COMMIT")) {
-        NoteWriteFailed(db_.LastCode(), db_.LastError());
-        if (db_.InTransaction()) {
-            db_.Execute("ROLLBACK");
-        }
-    }
+    CommitUpTimesWhenDue(updates.size());
 }
 
 bool CSqlManagement::WriteUpTime(std::string_view mac, const std::string& ipText, std::uint32_t upTime,
@@ -114,7 +108,7 @@ bool CSqlManagement::StepWrite(SqliteStatement& statement) {
 bool CSqlManagement::SetApStatus(std::string_view mac, int status) {
     std::string text =
         store_rows::CutToChars(GetApStatusText(status), store_schema::ApInfoLimit("ap_status_str"));
-    Operation op(*this);
+    Operation op(*this, Operation::Kind::kWrite);
     if (!db_.IsOpen()) {
         return false;
     }
@@ -135,7 +129,7 @@ std::string StatusText(int status) {
 
 bool CSqlManagement::MarkApUpgrading(std::string_view mac) {
     std::string text = StatusText(kApUpgrading);
-    Operation op(*this);
+    Operation op(*this, Operation::Kind::kWrite);
     if (!db_.IsOpen()) {
         return false;
     }
@@ -150,7 +144,7 @@ bool CSqlManagement::MarkApUpgrading(std::string_view mac) {
 
 bool CSqlManagement::ResetApUpgradeFail(std::string_view mac) {
     std::string text = StatusText(kApOnline);
-    Operation op(*this);
+    Operation op(*this, Operation::Kind::kWrite);
     if (!db_.IsOpen()) {
         return false;
     }
@@ -188,7 +182,7 @@ int CSqlManagement::GetApStatus(std::string_view mac) {
 bool CSqlManagement::DeleteApInfo(std::string_view mac) {
     // Three attempts, the lock taken for each, as for every statement without rows.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Operation op(*this);
+        Operation op(*this, Operation::Kind::kWrite);
         if (!db_.IsOpen()) {
             continue;
         }
@@ -218,7 +212,7 @@ void CSqlManagement::SaveOtherApInfo(std::span<const std::uint8_t> answer) {
         LOG_ERROR("survey answer announces %zu entries but carries %zu", icount, present);
         icount = present;
     }
-    Operation op(*this);
+    Operation op(*this, Operation::Kind::kWrite);
     if (!db_.IsOpen()) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "store/sqlite_db.h"
 
+#include <mutex>
 #include <sqlite3.h>
 #include <type_traits>
 
@@ -88,6 +89,10 @@ SqliteDb::~SqliteDb() {
 }
 
 bool SqliteDb::Open(const std::filesystem::path& path) {
+    // Every allocation of SQLite takes a global lock to keep memory statistics nobody reads; off
+    // before the library starts (a later call is refused by SQLite and changes nothing).
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     Close();
     path_ = path.string();
     // One connection guarded by the store's own lock: SQLite's connection mutex is not needed.
@@ -103,6 +108,10 @@ bool SqliteDb::Open(const std::filesystem::path& path) {
     }
     db_ = db;
     return true;
+}
+
+bool SqliteDb::InTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
 void SqliteDb::Close() {

@@ -44,9 +44,13 @@ nlohmann::json SimFleet::Stats() const {
         heartbeats += d.heartbeats;
         managed += d.managed ? 1 : 0;
     }
-    return {{"event", "stats"},  {"devices", devices_.size()}, {"received", received_},    {"sent", sent_},
-            {"lost", lost_},     {"rejected", rejected_},      {"heartbeats", heartbeats}, {"acks", acks},
-            {"managed", managed}};
+    nlohmann::json requests = nlohmann::json::object();
+    for (const auto& [type, count] : requests_) {
+        requests[std::to_string(type)] = {{"arrived", count.arrived}, {"lost", count.lost}};
+    }
+    return {{"event", "stats"},   {"devices", devices_.size()}, {"received", received_},    {"sent", sent_},
+            {"lost", lost_},      {"rejected", rejected_},      {"heartbeats", heartbeats}, {"acks", acks},
+            {"managed", managed}, {"requests", requests}};
 }
 
 namespace {
@@ -95,6 +99,11 @@ void SimFleet::Received(const char* local, std::uint16_t port, const sockaddr_in
         ++rejected_;
         SimLog("datagram from %s refused: %s", peer.c_str(), why.c_str());
         return;
+    }
+    if (port == kPortHeartbeat) {
+        RequestCount& count = requests_[d->msgType];
+        ++count.arrived;
+        count.lost += lost ? 1 : 0;
     }
     if (lost) {
         ++lost_;

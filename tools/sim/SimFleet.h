@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,6 +93,12 @@ private:
     std::atomic<bool> stopping_{false};
     std::vector<std::jthread> transfers_;
     std::uint64_t received_ = 0, sent_ = 0, lost_ = 0, rejected_ = 0;
+    // Datagrams that reached the request listener, by message type, and how many of them the
+    // loss fault then dropped.
+    struct RequestCount {
+        std::uint64_t arrived = 0, lost = 0;
+    };
+    std::map<int, RequestCount> requests_;
 };
 
 } // namespace cpe::sim

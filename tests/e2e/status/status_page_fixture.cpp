@@ -57,13 +57,17 @@ bool StatusPageFixture::TickUntil(const std::function<bool()>& done, std::chrono
     return done();
 }
 
-void StatusPageFixture::Pump(std::chrono::milliseconds time) {
+bool StatusPageFixture::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < time.count()) {
+    while (clock.elapsed() < timeout.count()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) {
+            return true;
+        }
         QThread::msleep(10);
     }
+    return done();
 }
 
 int StatusPageFixture::StoredRows() const {

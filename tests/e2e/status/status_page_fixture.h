@@ -29,8 +29,8 @@ protected:
     // Runs the event loop, one discovery tick per `tickEvery`, until `done` or `timeout`.
     bool TickUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                    std::chrono::milliseconds tickEvery = std::chrono::milliseconds(1000));
-    // Runs the event loop for a while without ticks.
-    void Pump(std::chrono::milliseconds time);
+    // Runs the event loop without ticks until `done` or `timeout`.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     int StoredRows() const; // rows of the shown page with a stored report
     int SearchedRows() const;
 

@@ -53,9 +53,16 @@ TEST_F(StatusVethTest, BatchIpMovesThreeDevicesAndListsThemAtTheirNewAddresses) 
         dialog.field(CIpsetMutilDlg::kDns2)->setText("0.0.0.0");
         dialog.OnSave();
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.back();
-        // The progress steps come every 100 ms instead of 500 ms.
-        for (int i = 0; i < 29 && dialog.result() != QDialog::Accepted; ++i) {
-            Pump(100ms);
+        // The rediscovery rounds of the progress steps start once every device has taken its new
+        // address and its answer has been handled; the steps then follow without their 500 ms.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                Events().Refresh();
+                return Events().Count({{"event", "state"}, {"what", "address"}}) == 3 &&
+                       link->retransmission_size() == 0;
+            },
+            20s));
+        for (int i = 0; i < 30 && dialog.result() != QDialog::Accepted; ++i) {
             dialog.OnProgressTick();
         }
         return dialog.result();

@@ -44,6 +44,28 @@ TEST(RetransmissionList, OneAnswerRemovesOneMatchingEntry) {
     EXPECT_EQ(list.size(), 1u);
 }
 
+TEST(RetransmissionList, TalliesFollowEachTypeFromSendToAnswerOrGivingUp) {
+    RetransmissionList list;
+    list.Add(Entry(1));    // answered after one retransmission
+    list.Add(Entry(1, 8)); // given up
+    std::uint64_t withdrawn = list.Add(Entry(1, 8));
+    list.Withdraw(withdrawn); // never left: not counted as sent
+    list.Add(Entry(1, 42));   // outside the catalogue: counted under 0
+    list.Pass([](const RetransmissionEntry&) {});
+    EXPECT_TRUE(list.RemoveFirstMatch("10.0.0.2", 9, "00:1a:2b:3c:4d:5e"));
+    EXPECT_FALSE(list.RemoveFirstMatch("10.0.0.2", 9, "00:1a:2b:3c:4d:5e")); // a second answer
+    list.Pass([](const RetransmissionEntry&) {});
+
+    const RequestTallies t = list.tallies();
+    auto row = [](const RequestTally& r) {
+        return std::vector<std::uint64_t>{r.sent, r.resent, r.answered, r.givenUp};
+    };
+    EXPECT_EQ(row(t[9]), (std::vector<std::uint64_t>{1, 1, 1, 0}));
+    EXPECT_EQ(row(t[8]), (std::vector<std::uint64_t>{1, 1, 0, 1}));
+    EXPECT_EQ(row(t[0]), (std::vector<std::uint64_t>{1, 1, 0, 1}));
+    EXPECT_EQ(list.size(), 0u);
+}
+
 TEST(RetransmissionList, TypesWithoutAnswerAreNotKept) {
     for (int type = 1; type <= 19; ++type) {
         bool expected = type != 1 && type != 6 && type != 15 && type != 17;

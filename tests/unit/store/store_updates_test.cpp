@@ -82,6 +82,41 @@ TEST_F(StoreUpdatesTest, HeartbeatUpdatesUpTimeAndAddressOfKnownDevicesOnly) {
               "90000|1 1:0:0|10.0.0.9|167772169.0|6");
 }
 
+TEST_F(StoreUpdatesTest, BatchedUpTimesAreReadAtOnceAndNoLaterStatementTakesThemBack) {
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(store.SaveApInfo(MakeDevice(n)));
+    }
+    const std::string mac0 = DeviceMac(0), mac1 = DeviceMac(1), mac2 = DeviceMac(2);
+    std::vector<CSqlManagement::UpTime> batch = {
+        {mac0, "192.168.0.1", 500}, {mac1, "192.168.0.2", 100}, {mac2, "192.168.0.3", 300}};
+    store.UpdateApUpTimes(batch);
+
+    // Lists sort and search on the new values at once.
+    constexpr int kUpTimeKey = 12;
+    std::vector<ap_info_stu> page;
+    int pages = 0, online = 0;
+    ASSERT_TRUE(store.GetApInfoList(kUpTimeKey, "", 10, 1, true, page, pages, online));
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0].mac(), mac1);
+    EXPECT_EQ(page[1].mac(), mac2);
+    EXPECT_EQ(page[2].mac(), mac0);
+    page.clear(); // the list appends
+    ASSERT_TRUE(store.GetApInfoList(kUpTimeKey, "0:8:20", 10, 1, true, page, pages, online));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].mac(), mac0);
+
+    // Any other write first makes the waiting up-times part of the file: a rollback finds no
+    // transaction to undo, and neither they nor the write are lost.
+    EXPECT_FALSE(store.ExecuteSql("ROLLBACK"));
+    EXPECT_EQ(Row("SELECT up_time FROM ap_info WHERE mac='" + mac0 + "'"), "500");
+    batch[0].upTime = 501;
+    store.UpdateApUpTimes(batch);
+    ASSERT_TRUE(store.SetApStatus(mac1, kApRestarting));
+    EXPECT_FALSE(store.ExecuteSql("ROLLBACK"));
+    EXPECT_EQ(Row("SELECT up_time, up_time_str FROM ap_info WHERE mac='" + mac0 + "'"), "501|0:8:21");
+    EXPECT_EQ(Status(mac1), "4|" + GetApStatusText(kApRestarting));
+}
+
 TEST_F(StoreUpdatesTest, StatusLifeCycle) {
     std::string mac = DeviceMac(4);
     EXPECT_FALSE(store.SetApStatus(mac, kApRestarting)) << "no row yet";
