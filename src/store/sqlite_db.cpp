@@ -194,10 +194,6 @@ std::unique_ptr<SqliteStatement> SqliteDb::Prepare(std::string_view sql) {
 
 namespace cpe {
 
-bool SqliteDb::InTransaction() const {
-    return db_ && sqlite3_get_autocommit(db_) == 0;
-}
-
 bool IsStorageFailure(int code) {
     switch (code & 0xFF) {
     case SQLITE_FULL:

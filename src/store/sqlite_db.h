@@ -61,8 +61,6 @@ public:
     bool Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    // An explicit transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
-    bool InTransaction() const;
     // Runs statements that return no rows.
     bool Execute(std::string_view sql);
     // A prepared statement, or nullptr with LastError() set.
