@@ -122,7 +122,6 @@ std::string WalkToFinish(BridgeWizardForm& wizard, const Values& v) {
     }
     return wizard.lastRefusal() ? TranslateText(wizard.lastRefusal()->text)
                                 : std::string("cpe-cli: the wizard stayed on its page");
-    return {};
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "link/message_types.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -88,7 +90,13 @@ void AddBridgeOptions(CLI::App* c, Options& o) {
     c->add_option("MAC", o.mac, "the device that becomes a station")->required();
     c->add_option("--ap", o.bridge.ap, "MAC of the surveyed access point to join")->required();
     AddBridgeValue(c, o, "ssid", "SSID (default: the access point's)");
-    AddBridgeValue(c, o, "channel", "channel number or auto (default: the access point's)");
+    const CLI::Validator channel(
+        [](std::string& v) {
+            const bool number = !v.empty() && v.size() <= 3 && std::all_of(v.begin(), v.end(), ::isdigit);
+            return number || v == "auto" ? std::string() : "a channel number or auto";
+        },
+        "N|auto");
+    AddBridgeValue(c, o, "channel", "channel number or auto (default: the access point's)", channel);
     AddBridgeValue(c, o, "security", "none, wep, wpa-psk, wpa2-psk or mixed (default: the access point's)",
                    CLI::IsMember({"none", "wep", "wpa-psk", "wpa2-psk", "mixed"}));
     AddBridgeValue(c, o, "key", "pre-shared key");
