@@ -230,6 +230,10 @@ std::vector<Command> Commands() {
         {"bridge", "make a device a station of a surveyed access point, as the bridge wizard's Save does",
          [](CLI::App* c, Options& o) { AddBridgeOptions(c, o); },
          [](Options& o) {
+             if (o.bridge.ap.empty()) {
+                 std::cerr << "cpe-cli: bridge needs the access point's MAC (--ap)\n";
+                 return static_cast<int>(kExitUsage);
+             }
              o.bridge.survey.session = o.session;
              o.bridge.survey.mac = o.mac;
              return RunBridge(o.bridge, std::cout, std::cerr);
