@@ -40,8 +40,10 @@ const std::map<std::string, int> kSecurityNames = {{"none", kSecureNone},
                                                    {"wpa-psk", kSecureWpaPsk},
                                                    {"wpa2-psk", kSecureWpa2Psk},
                                                    {"mixed", kSecureMixedPsk}};
-const std::map<std::string, PskCipher> kCipherNames = {
-    {"aes", PskCipher::kAes}, {"tkip", PskCipher::kTkip}, {"tkip-aes", PskCipher::kTkipAes}};
+const std::map<std::string, PskCipher> kCipherNames = {{"aes", PskCipher::kAes},
+                                                       {"tkip", PskCipher::kTkip},
+                                                       {"tkip-aes", PskCipher::kTkipAes},
+                                                       {"aes-tkip", PskCipher::kTkipAes}};
 constexpr int kWepKeys = 4;
 
 const std::string* Given(const Values& v, const std::string& name) {

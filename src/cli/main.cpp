@@ -100,8 +100,8 @@ void AddBridgeOptions(CLI::App* c, Options& o) {
     AddBridgeValue(c, o, "security", "none, wep, wpa-psk, wpa2-psk or mixed (default: the access point's)",
                    CLI::IsMember({"none", "wep", "wpa-psk", "wpa2-psk", "mixed"}));
     AddBridgeValue(c, o, "key", "pre-shared key");
-    AddBridgeValue(c, o, "cipher", "aes, tkip or tkip-aes (default: the access point's)",
-                   CLI::IsMember({"aes", "tkip", "tkip-aes"}));
+    AddBridgeValue(c, o, "cipher", "aes, tkip or tkip-aes (also aes-tkip; default: the access point's)",
+                   CLI::IsMember({"aes", "tkip", "tkip-aes", "aes-tkip"}));
     for (int i = 1; i <= 4; ++i) {
         AddBridgeValue(c, o, "wep-key" + std::to_string(i), "WEP key (ASCII)");
     }
