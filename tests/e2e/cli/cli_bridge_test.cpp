@@ -184,5 +184,40 @@ TEST_F(CliBridgeTest, RefusalsUnknownAccessPointsAndDryRunsSendNoBridgeRequest) 
     EXPECT_TRUE(BridgeRequests().empty());
 }
 
+// On loopback: a device that never answers its survey, and one whose mode switch stands at the
+// access-point position.
+class CliSurveyLoopbackTest : public CliOpsFixture {
+protected:
+    const std::string silent = "02:00:00:00:03:01";
+    const std::string switchAtAp = "02:00:00:00:03:02";
+
+    void SetUp() override {
+        CliOpsFixture::SetUp();
+        nlohmann::json fleet = {{"devices",
+                                 {{{"mac", silent}, {"ap_type", 14}, {"mode_btn_status", 0}},
+                                  {{"mac", switchAtAp}, {"ap_type", 14}, {"mode_btn_status", 1}}}}};
+        std::ofstream(PathIn("fleet.json")) << fleet.dump();
+        StartSim({"--loopback", "--devices", "2", "--seed", "7", "--fleet", PathIn("fleet.json"),
+                  "--answer-spread-ms", "50", "--silent", "6"});
+    }
+};
+
+TEST_F(CliSurveyLoopbackTest, ASilentSurveyFailsAndTheModeSwitchRefusesBeforeAnySurvey) {
+    const auto survey = Cli({"survey", silent, "--loopback", "--seconds", "1", "--tick-ms", "20"});
+    EXPECT_EQ(survey.rc, 1) << survey.out << survey.err;
+    EXPECT_EQ(survey.err, "cpe-cli: " + silent + " did not answer the survey\n");
+    EXPECT_NE(survey.out.find("0 access points"), std::string::npos) << survey.out;
+
+    const auto bridge = Cli({"bridge", switchAtAp, "--ap", "06:1f:00:00:00:01", "--key", "pass-000001",
+                             "--loopback", "--seconds", "1", "--tick-ms", "20"});
+    EXPECT_EQ(bridge.rc, 5) << bridge.out << bridge.err;
+    EXPECT_EQ(bridge.err, "The Mode Switch is at AP position, please switch it to Off position to modify to "
+                          "other operating mode.\n");
+    EXPECT_TRUE(Changes(switchAtAp).empty());
+
+    const auto unknown = Cli({"survey", "02:00:00:00:03:99", "--loopback", "--seconds", "1"});
+    EXPECT_EQ(unknown.rc, 1) << unknown.out << unknown.err;
+}
+
 } // namespace
 } // namespace cpe::e2e
