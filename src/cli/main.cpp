@@ -1,14 +1,18 @@
 #include "cli/adapters_command.h"
+#include "cli/bridge_command.h"
 #include "cli/configure_command.h"
 #include "cli/device_commands.h"
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
 #include "cli/mac_argument.h"
+#include "cli/survey_command.h"
 #include "cli/upgrade_command.h"
 #include "link/bytes.h"
 #include "link/message_types.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -41,6 +45,8 @@ struct Options {
     std::string transparentBridge, airslot;
     DoctorArgs doctor;
     UpgradeArgs upgrade;
+    SurveyArgs survey;
+    BridgeArgs bridge;
 };
 
 void AddFormat(CLI::App* c, OutputFormat& format) {
@@ -63,6 +69,50 @@ void AddSession(CLI::App* c, SessionArgs& s, bool changes) {
         c->add_option("--wait", s.waitSeconds, "seconds to keep asking for the report that verifies")
             ->check(CLI::Range(1, 3600));
     }
+}
+
+// The survey page's one-second tick, shorter for tests.
+void AddTick(CLI::App* c, int& tickMs) {
+    c->add_option("--tick-ms", tickMs, "length of the survey page's tick (default 1000)")
+        ->check(CLI::Range(1, 1000))
+        ->group("");
+}
+
+// An option of the bridge command kept by name; `check` limits its value.
+void AddBridgeValue(CLI::App* c, Options& o, const std::string& name, const char* help,
+                    const CLI::Validator& check = CLI::Validator()) {
+    c->add_option_function<std::string>(
+         "--" + name, [&o, name](const std::string& v) { o.bridge.values[name] = v; }, help)
+        ->check(check);
+}
+
+void AddBridgeOptions(CLI::App* c, Options& o) {
+    c->add_option("MAC", o.mac, "the device that becomes a station")->required();
+    c->add_option("--ap", o.bridge.ap, "MAC of the surveyed access point to join")->required();
+    AddBridgeValue(c, o, "ssid", "SSID (default: the access point's)");
+    const CLI::Validator channel(
+        [](std::string& v) {
+            const bool number = !v.empty() && v.size() <= 3 && std::all_of(v.begin(), v.end(), ::isdigit);
+            return number || v == "auto" ? std::string() : "a channel number or auto";
+        },
+        "N|auto");
+    AddBridgeValue(c, o, "channel", "channel number or auto (default: the access point's)", channel);
+    AddBridgeValue(c, o, "security", "none, wep, wpa-psk, wpa2-psk or mixed (default: the access point's)",
+                   CLI::IsMember({"none", "wep", "wpa-psk", "wpa2-psk", "mixed"}));
+    AddBridgeValue(c, o, "key", "pre-shared key");
+    AddBridgeValue(c, o, "cipher", "aes, tkip or tkip-aes (also aes-tkip; default: the access point's)",
+                   CLI::IsMember({"aes", "tkip", "tkip-aes", "aes-tkip"}));
+    for (int i = 1; i <= 4; ++i) {
+        AddBridgeValue(c, o, "wep-key" + std::to_string(i), "WEP key (ASCII)");
+    }
+    AddBridgeValue(c, o, "wep-default", "the WEP key in use, 1 to 4", CLI::Range(1, 4));
+    AddBridgeValue(c, o, "ip", "the device's address as a station (default: its address)");
+    AddBridgeValue(c, o, "mask", "subnet mask (default: the device's)");
+    AddBridgeValue(c, o, "gateway", "gateway (default: the device's)");
+    AddBridgeValue(c, o, "dns1", "primary DNS server (default: the device's)");
+    AddBridgeValue(c, o, "dns2", "secondary DNS server (default: the device's)");
+    AddTick(c, o.bridge.survey.tickMs);
+    AddSession(c, o.session, true);
 }
 
 const CLI::Validator kOnOff = CLI::IsMember({"on", "off"}, CLI::ignore_case);
@@ -166,8 +216,28 @@ std::vector<Command> Commands() {
              return RunSwitch(o.session, value(o.transparentBridge), value(o.airslot), o.macs, std::cout,
                               std::cerr);
          }},
-        // survey and bridge (the access-point survey and the bridge request) go here, on the
-        // bridge page's forms.
+        {"survey", "list the access points a device hears, strongest first (the bridge page's survey)",
+         [](CLI::App* c, Options& o) {
+             c->add_option("MAC", o.mac, "the device's MAC")->required();
+             AddTick(c, o.survey.tickMs);
+             AddSession(c, o.session, false);
+         },
+         [](Options& o) {
+             o.survey.session = o.session;
+             o.survey.mac = o.mac;
+             return RunSurvey(o.survey, std::cout, std::cerr);
+         }},
+        {"bridge", "make a device a station of a surveyed access point, as the bridge wizard's Save does",
+         [](CLI::App* c, Options& o) { AddBridgeOptions(c, o); },
+         [](Options& o) {
+             if (o.bridge.ap.empty()) {
+                 std::cerr << "cpe-cli: bridge needs the access point's MAC (--ap)\n";
+                 return static_cast<int>(kExitUsage);
+             }
+             o.bridge.survey.session = o.session;
+             o.bridge.survey.mac = o.mac;
+             return RunBridge(o.bridge, std::cout, std::cerr);
+         }},
         {"reboot", "restart devices (access points with a bridged station first)",
          [](CLI::App* c, Options& o) {
              c->add_option("MAC", o.macs, "the devices")->required();
@@ -220,7 +290,7 @@ std::vector<Command> Commands() {
 
 // Every MAC of the command line in the store's spelling; false (with the message) on a bad one.
 bool CanonicalMacs(Options& o) {
-    for (std::string* mac : {&o.mac}) {
+    for (std::string* mac : {&o.mac, &o.bridge.ap}) {
         if (!mac->empty()) {
             const auto canonical = CanonicalMac(*mac);
             if (!canonical) {

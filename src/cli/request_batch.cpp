@@ -163,6 +163,8 @@ std::vector<DeviceResult> RunBatch(CliSession& session, const std::vector<Device
             const Verification v = verify(d);
             if (!v.expectAnswer || AwaitAnswers(session, mark, r.sent, r)) {
                 Verify(session, d, v, since, r);
+            } else if (!v.refused.empty() && r.answer.find("none") == std::string::npos) {
+                r.detail = v.refused;
             }
         }
         results.push_back(r);
@@ -187,7 +189,7 @@ int RunBatchCommand(const SessionArgs& args, const std::vector<std::string>& mac
     const BatchPlan batch = plan(session, targets);
     if (!batch.refusal.empty()) {
         err << batch.refusal << "\n";
-        return kExitRefused;
+        return batch.refusalCode;
     }
     const auto results = RunBatch(session, targets, batch.send, batch.verify);
     args.dryRun ? WriteDryRun(out, results, args.format) : WriteResults(out, results, args.format);

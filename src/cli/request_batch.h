@@ -31,6 +31,8 @@ struct Verification {
     std::string what; // what a verified report shows, for the output
     // When given, says it from the verified report instead of `what`.
     std::function<std::string(const ap_info_stu& fresh)> describe;
+    // When given, says it instead of the plain refusal when the device answers with a failure.
+    std::string refused;
 };
 
 using BatchSend = std::function<void(IPageLink& link)>;
@@ -51,6 +53,7 @@ struct BatchPlan {
     BatchSend send;
     BatchVerify verify;
     std::string refusal;
+    int refusalCode = kExitRefused; // kExitFailure when what the command needs was not found
 };
 using BatchPlanner = std::function<BatchPlan(CliSession& session, const std::vector<DeviceTarget>& devices)>;
 

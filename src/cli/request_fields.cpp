@@ -2,6 +2,7 @@
 
 #include "link/bytes.h"
 #include "link/message_types.h"
+#include "pages/bridge/wizard/config_bridge.h"
 #include "pages/config/pending_save.h"
 #include "pages/config/wireless_payload.h"
 #include "pages/maintenance/upgrade_request.h"
@@ -59,6 +60,16 @@ void DecodeWireless(Bytes p, Json& j) {
     if (p.size() > kWirelessPayloadSize) {
         j["dfs"] = p[kWirelessPayloadSize + kWirelessExtensionDfs];
     }
+}
+
+void DecodeBridge(Bytes p, Json& j) {
+    namespace b = bridge_offset;
+    j["work_mode"] = p[b::kWorkMode];
+    j["bridge_mac"] = MacText(p.data() + b::kBridgeMac);
+    j["channel"] = p[b::kChannel];
+    j["ssid"] = Counted(p, b::kSsid, b::kSsidWidth);
+    j["secure_mode"] = p[b::kSecureMode];
+    DecodeIp(p.subspan(b::kIpBlock), j);
 }
 
 void DecodeVlan(Bytes p, Json& j) {
@@ -125,6 +136,11 @@ Json DecodeRequest(int type, std::span<const std::uint8_t> p) {
         if (p.size() >= kSwitchPayloadSize) {
             j["bridge_transparent"] = p[switch_offset::kTransparentBridge];
             j["tdmaEn"] = p[switch_offset::kAirslot];
+        }
+        break;
+    case KORVA_APBridgeSetRequest:
+        if (p.size() >= kBridgeSetPayload) {
+            DecodeBridge(p, j);
         }
         break;
     case KORVA_APUpgradeRequest:

@@ -1,6 +1,7 @@
 #include "cli/upgrade_command.h"
 
 #include "cli/FileServerChild.h"
+#include "cli/TickTimers.h"
 #include "cli/request_batch.h"
 #include "lang/language.h"
 #include "pages/maintenance/CUpgradeConfigForm.h"
@@ -8,7 +9,6 @@
 #include "store/device_text.h"
 
 #include <filesystem>
-#include <set>
 #include <thread>
 
 namespace cpe::cli {
@@ -27,17 +27,6 @@ public:
 
 private:
     std::string text_;
-};
-
-// The dialog's timers as a set the command ticks itself.
-class TickTimers final : public IPageTimers {
-public:
-    void StartTimer(int id, int, bool) override { active_.insert(id); }
-    void KillTimer(int id) override { active_.erase(id); }
-    std::set<int> active() const { return active_; }
-
-private:
-    std::set<int> active_;
 };
 
 // A dry run's file server: ready at once, serving nothing.

@@ -93,6 +93,36 @@ TEST(RequestFieldsTest, DecodesTheFieldsAtTheirOffsets) {
     EXPECT_TRUE(DecodeRequest(4, reboot).empty());
 }
 
+// The bridge request: work mode, access point, channel, SSID and its length byte at 40, the
+// security group from 42, the addressing block from 304.
+TEST(RequestFieldsTest, DecodesTheBridgeRequest) {
+    std::vector<std::uint8_t> bridge(328, 0);
+    bridge[0] = 2;
+    const std::uint8_t ap[] = {0x06, 0x1f, 0x00, 0x0a, 0x0b, 0x0c};
+    std::copy(std::begin(ap), std::end(ap), bridge.begin() + 1);
+    bridge[7] = 11;
+    bridge[8] = 'P';
+    bridge[9] = 'i';
+    bridge[10] = 'e';
+    bridge[11] = 'r';
+    bridge[40] = 4;
+    bridge[42] = 3;
+    const std::uint8_t ip[] = {1, 10, 77, 1, 200, 255, 255, 255, 0, 10, 77, 1, 1};
+    std::copy(std::begin(ip), std::end(ip), bridge.begin() + 304);
+    const auto j = DecodeRequest(7, bridge);
+    EXPECT_EQ(j["work_mode"], 2);
+    EXPECT_EQ(j["bridge_mac"], "06:1f:00:0a:0b:0c");
+    EXPECT_EQ(j["channel"], 11);
+    EXPECT_EQ(j["ssid"], "Pier");
+    EXPECT_EQ(j["secure_mode"], 3);
+    EXPECT_EQ(j["ip_mode"], 1);
+    EXPECT_EQ(j["ip"], "10.77.1.200");
+    EXPECT_EQ(j["ip_mask"], "255.255.255.0");
+    EXPECT_EQ(j["ip_gateway"], "10.77.1.1");
+    bridge.pop_back();
+    EXPECT_TRUE(DecodeRequest(7, bridge).empty());
+}
+
 class NoStore final : public IDeviceListStore {
 public:
     bool GetApInfoList(int, const std::string&, int, int, bool, std::vector<ap_info_stu>&, int&,

@@ -1,0 +1,198 @@
+#include "cli/bridge_command.h"
+
+#include "cli/request_batch.h"
+#include "core/CodePage.h"
+#include "lang/language.h"
+#include "link/bytes.h"
+#include "pages/bridge/BridgePageForm.h"
+#include "pages/bridge/wizard/BridgeWizardForm.h"
+#include "pages/config/radio_lists.h"
+#include "pages/status/ip_range.h"
+#include "store/vocabulary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace cpe::cli {
+namespace {
+
+using Values = std::map<std::string, std::string>;
+using namespace radio_code;
+
+class TickedAp final : public ISurveySelection {
+public:
+    explicit TickedAp(std::string mac) : mac_(std::move(mac)) {}
+    std::string TickedApMac() const override { return mac_; }
+
+private:
+    std::string mac_;
+};
+
+// The wizard's message boxes: its refusals are read from lastRefusal().
+class QuietMessages final : public IOperatorMessages {
+public:
+    void ShowMessage(const std::string&, MessageIcon, bool) override {}
+};
+
+const std::map<std::string, int> kSecurityNames = {{"none", kSecureNone},
+                                                   {"wep", kSecureWep},
+                                                   {"wpa-psk", kSecureWpaPsk},
+                                                   {"wpa2-psk", kSecureWpa2Psk},
+                                                   {"mixed", kSecureMixedPsk}};
+const std::map<std::string, PskCipher> kCipherNames = {{"aes", PskCipher::kAes},
+                                                       {"tkip", PskCipher::kTkip},
+                                                       {"tkip-aes", PskCipher::kTkipAes},
+                                                       {"aes-tkip", PskCipher::kTkipAes}};
+constexpr int kWepKeys = 4;
+
+const std::string* Given(const Values& v, const std::string& name) {
+    const auto it = v.find(name);
+    return it == v.end() ? nullptr : &it->second;
+}
+
+// The security page's entries from the options; the reason when one cannot be chosen.
+std::string ApplySecurity(CBridgeSecureForm& page, const Values& v) {
+    BridgeSecureState& s = page.state();
+    if (const std::string* ssid = Given(v, "ssid")) {
+        s.ssid = DecodeUtf8(*ssid);
+    }
+    if (const std::string* channel = Given(v, "channel")) {
+        const int n = *channel == "auto" ? kChannelAuto : std::atoi(channel->c_str());
+        const int position = s.channel.FindData(n);
+        if (position < 0) {
+            return "cpe-cli: channel " + *channel + " is not offered for this device";
+        }
+        s.channel.selected = position;
+    }
+    if (const std::string* security = Given(v, "security")) {
+        const int position = s.security.FindData(kSecurityNames.at(*security));
+        if (position < 0) {
+            return "cpe-cli: this device does not offer the security " + *security;
+        }
+        page.OnSecuritySelected(position);
+    }
+    if (const std::string* cipher = Given(v, "cipher")) {
+        page.OnCipherChecked(kCipherNames.at(*cipher));
+        if (s.cipher != kCipherNames.at(*cipher)) {
+            return "cpe-cli: the cipher " + *cipher + " is not offered with this security";
+        }
+    }
+    if (const std::string* key = Given(v, "key")) {
+        s.key = DecodeUtf8(*key);
+    }
+    for (int i = 0; i < kWepKeys; ++i) {
+        if (const std::string* key = Given(v, "wep-key" + std::to_string(i + 1))) {
+            s.wep.keys[static_cast<std::size_t>(i)] = DecodeUtf8(*key);
+        }
+    }
+    if (const std::string* which = Given(v, "wep-default")) {
+        s.wep.defaultKey.selected = s.wep.defaultKey.FindData(std::atoi(which->c_str()) - 1);
+    }
+    return {};
+}
+
+void ApplyAddresses(CBridgeIPSetForm& page, const Values& v) {
+    const std::array<std::pair<const char*, IpControl>, kIpAddressControls> names = {
+        {{"ip", IpControl::kIp},
+         {"mask", IpControl::kMask},
+         {"gateway", IpControl::kGateway},
+         {"dns1", IpControl::kDns1},
+         {"dns2", IpControl::kDns2}}};
+    for (const auto& [name, control] : names) {
+        if (const std::string* text = Given(v, name)) {
+            page.addresses()[static_cast<std::size_t>(control)] = DecodeUtf8(*text);
+        }
+    }
+}
+
+// Survey page (the AP ticked), security page, IP page, up to the finish page: the wizard's
+// refusal (translated) or the option's, empty when it stands on the finish page.
+std::string WalkToFinish(BridgeWizardForm& wizard, const Values& v) {
+    wizard.SetSurveyNextEnabled(true);
+    if (wizard.Next() != BridgeWizardForm::Step::kMoved) {
+        return "cpe-cli: the wizard did not take the access point";
+    }
+    if (std::string why = ApplySecurity(wizard.security(), v); !why.empty()) {
+        return why;
+    }
+    if (wizard.Next() == BridgeWizardForm::Step::kMoved) {
+        ApplyAddresses(wizard.ip(), v);
+        if (wizard.Next() == BridgeWizardForm::Step::kMoved) {
+            return {};
+        }
+    }
+    return wizard.lastRefusal() ? TranslateText(wizard.lastRefusal()->text)
+                                : std::string("cpe-cli: the wizard stayed on its page");
+}
+
+} // namespace
+
+int RunBridge(const BridgeArgs& args, std::ostream& out, std::ostream& err) {
+    auto planner = [&args](CliSession& session, const std::vector<DeviceTarget>& targets) {
+        BatchPlan plan;
+        const DeviceTarget& station = targets.front();
+        if (!station.record) {
+            return plan;
+        }
+        if (!ModeSwitchAllowsBridge(station.record->mode_btn_status())) {
+            plan.refusal = TranslateText(kModeSwitchRefusal);
+            return plan;
+        }
+        plan.refusalCode = kExitFailure;
+        const std::vector<SurveyRow> heard = RunSurveyPass(session, *station.record, args.survey.tickMs);
+        if (heard.empty()) {
+            plan.refusal = "cpe-cli: " + station.mac + " did not answer the survey";
+            return plan;
+        }
+        if (std::none_of(heard.begin(), heard.end(),
+                         [&](const SurveyRow& r) { return r.texts[2] == args.ap; })) {
+            plan.refusal = "cpe-cli: the access point " + args.ap + " was not found in the survey";
+            return plan;
+        }
+        plan.refusalCode = kExitRefused;
+        const BridgeTarget target{station.record->ip(), station.mac, station.record->ap_type()};
+        TickedAp ticked(args.ap);
+        QuietMessages quiet;
+        std::string address;
+        {
+            BridgeWizardForm check({session.link(), session.store(), session.store(), ticked, quiet},
+                                   *station.record, target);
+            plan.refusal = WalkToFinish(check, args.values);
+            address = IpText(check.ip().collected().data() + ip_set_offset::kIp);
+        }
+        if (!plan.refusal.empty()) {
+            return plan;
+        }
+        plan.send = [&session, &args, station, target](IPageLink& link) {
+            TickedAp ap(args.ap);
+            QuietMessages messages;
+            BridgeWizardForm wizard({link, session.store(), session.store(), ap, messages}, *station.record,
+                                    target);
+            if (WalkToFinish(wizard, args.values).empty() &&
+                wizard.Next() == BridgeWizardForm::Step::kSaved) {
+                wizard.JoinSend();
+            }
+        };
+        plan.verify = [&args, address](const DeviceTarget&) {
+            Verification v;
+            v.reportIp = address;
+            v.refused = GetApStatusText(kApBridgeFail);
+            v.compare = [&args, address](const ap_info_stu& fresh) {
+                if (fresh.bridge_work_mode() != kBridgeStationMode) {
+                    return std::string("the report shows it is no station");
+                }
+                if (fresh.bridge_mac() != args.ap) {
+                    return "the report shows it bridged to " + fresh.bridge_mac();
+                }
+                return fresh.ip() == address ? std::string() : "the report gives the address " + fresh.ip();
+            };
+            v.what = GetApStatusText(kApBridgeSuccess) + ": a station of " + args.ap + " at " + address;
+            return v;
+        };
+        return plan;
+    };
+    return RunBatchCommand(args.survey.session, {args.survey.mac}, planner, out, err);
+}
+
+} // namespace cpe::cli
