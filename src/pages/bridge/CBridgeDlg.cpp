@@ -47,54 +47,14 @@ QPixmap BridgeOperatePicture(const ShellLook& look) {
 }
 
 CBridgeDlg::CBridgeDlg(const ShellLook& look, PageServices services, CChildDlg* container)
-    : CTDialog(container, Qt::Widget), look_(look), services_(std::move(services)) {
-    setObjectName("page135");
-    resize(container ? container->size() : QSize(915, 605));
-    SetFillColor(look_.childBk);
-    if (!services_.messages) {
-        ownMessages_ = std::make_unique<OperatorMessageBox>(this);
-    }
-    host_ = std::make_unique<ContainerHost>(container);
-    timers_ = std::make_unique<PageTimerSet>([this](int id) { OnTimer(id); }, this);
+    : OperateListPage(look, std::move(services), container, "page135") {
     form_ = std::make_unique<BridgePageForm>(*services_.store, *services_.link, *host_, *timers_, messages());
     form_->SetWizardLauncher([this](const ap_info_stu& device) { RunWizard(device); });
     DeviceListPanel::Look panelLook;
     panelLook.title = CPE_TR("Device bridge");
     panelLook.picture = BridgeOperatePicture(look_);
     panelLook.statusInOnlineColour = true;
-    panel_ = new DeviceListPanel(look_, form_->list(), BridgePageForm::kPageId, container, panelLook, this);
-    connect(panel_, &DeviceListPanel::listChanged, panel_, &DeviceListPanel::Sync);
-    connect(panel_, &DeviceListPanel::cellClicked, this, &CBridgeDlg::OnCellClicked);
-    form_->list().RefreshCurrentPage();
-    panel_->Sync();
-    TranslateWindow(this);
-}
-
-CBridgeDlg::~CBridgeDlg() {
-    // The grid reads the form until it is gone; the survey worker stops while the timers exist.
-    panel_->grid()->setModel(nullptr);
-    delete panel_;
-    panel_ = nullptr;
-    form_.reset();
-}
-
-IOperatorMessages& CBridgeDlg::messages() {
-    return services_.messages ? *services_.messages : *ownMessages_;
-}
-
-void CBridgeDlg::ShowPage(int page) {
-    form_->list().RefreshPage(page);
-    panel_->Sync();
-}
-
-void CBridgeDlg::RefreshList() {
-    form_->list().RefreshCurrentPage();
-    panel_->Sync();
-}
-
-void CBridgeDlg::OnTimer(int id) {
-    form_->OnTimer(id);
-    panel_->Sync();
+    BuildPanel(panelLook, BridgePageForm::kPageId, container);
 }
 
 void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
