@@ -1,5 +1,6 @@
 #include "cli/discover_command.h"
 
+#include "cli/CliSession.h"
 #include "engine/Engine.h"
 #include "link/log.h"
 #include "pages/common/PageLinkAdapter.h"
@@ -13,25 +14,6 @@ namespace cpe::cli {
 namespace {
 
 constexpr int kPassSeconds = 3;
-
-// Waits up to `ms` for SIGINT/SIGTERM; true when one arrived.
-bool WaitForSignal(int ms) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
-    for (;;) {
-        int rc = sigtimedwait(&set, nullptr, &timeout);
-        if (rc > 0) {
-            return true;
-        }
-        if (rc < 0 && errno == EINTR) {
-            continue;
-        }
-        return false;
-    }
-}
 
 // Every stored device by address, then those that answered discovery but have not reported.
 std::vector<ListedDevice> CollectDevices(CSqlManagement& store, AcTransmitManage& link) {
@@ -112,7 +94,7 @@ int RunDiscover(const DiscoverArgs& args, std::ostream& out, std::ostream& err) 
             break;
         }
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        interrupted = WaitForSignal(static_cast<int>(std::max<long long>(wait, 1)));
+        interrupted = WaitForStopSignal(static_cast<int>(std::max<long long>(wait, 1)));
     }
 
     std::vector<ListedDevice> devices = CollectDevices(store, link);
