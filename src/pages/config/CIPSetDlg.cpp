@@ -17,15 +17,6 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kRowSpacing = 8;
 
-std::u32string AddressText(const CIpAddressCtrl* control) {
-    if (control->isBlank()) {
-        return {};
-    }
-    const IpBytes a = control->address();
-    return ToU32(std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-                 std::to_string(a[3]));
-}
-
 } // namespace
 
 CIPSetDlg::CIPSetDlg(const ShellLook& look, const ap_info_stu& record, IDeviceListStore& store,
@@ -64,7 +55,7 @@ CIPSetDlg::CIPSetDlg(const ShellLook& look, const ap_info_stu& record, IDeviceLi
 
 bool CIPSetDlg::Collect(IpTabResult& result) {
     for (std::size_t i = 0; i < kIpAddressControls; ++i) {
-        form_.state().addresses[i] = AddressText(addresses_[i]);
+        form_.state().addresses[i] = addresses_[i]->dottedText();
     }
     form_.state().name = name_->text().toStdU32String();
     const auto refusal = form_.Collect(result);

@@ -1,5 +1,7 @@
 #include "pages/config/CIpAddressCtrl.h"
 
+#include "pages/config/address_rules.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,6 +73,15 @@ void CIpAddressCtrl::setAddress(const IpBytes& address) {
 bool CIpAddressCtrl::isBlank() const {
     return std::all_of(fields_.begin(), fields_.end(),
                        [](const QLineEdit* f) { return f->text().isEmpty(); });
+}
+
+std::u32string CIpAddressCtrl::dottedText() const {
+    if (isBlank()) {
+        return {};
+    }
+    const IpBytes a = address();
+    return ToU32(std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+                 std::to_string(a[3]));
 }
 
 void CIpAddressCtrl::clear() {

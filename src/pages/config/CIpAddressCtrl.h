@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 class QLineEdit;
 
@@ -20,6 +21,8 @@ public:
     IpBytes address() const;
     void setAddress(const IpBytes& address);
     bool isBlank() const;
+    // "a.b.c.d" as the address rules read it; empty while every field is blank.
+    std::u32string dottedText() const;
     void clear();
     QLineEdit* field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
 

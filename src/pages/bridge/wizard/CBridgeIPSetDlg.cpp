@@ -15,15 +15,6 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kRowSpacing = 10;
 
-std::u32string AddressText(const CIpAddressCtrl* control) {
-    if (control->isBlank()) {
-        return {};
-    }
-    const IpBytes a = control->address();
-    return ToU32(std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-                 std::to_string(a[3]));
-}
-
 } // namespace
 
 CBridgeIPSetDlg::CBridgeIPSetDlg(const ShellLook& look, CBridgeIPSetForm& form, QWidget* parent)
@@ -65,7 +56,7 @@ void CBridgeIPSetDlg::Refresh() {
 
 void CBridgeIPSetDlg::Store() {
     for (std::size_t i = 0; i < kIpAddressControls; ++i) {
-        form_.addresses()[i] = AddressText(addresses_[i]);
+        form_.addresses()[i] = addresses_[i]->dottedText();
     }
 }
 
