@@ -27,12 +27,31 @@ if(CPE_SANITIZE)
   endif()
 endif()
 
-# Adds a library of ours with the policy and the src/ include root.
+# Adds a library of ours with the policy. Its include root shows only its own folder (FOLDER,
+# relative to src/; default the folder it is declared in), so a target can include nothing but its
+# own headers and those of the targets it links: an include that runs up a layer does not compile.
+# Libraries outside src/ (the tools) carry their own include folders.
 function(cpe_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(NOT ARG_FOLDER)
+    file(RELATIVE_PATH ARG_FOLDER ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_FOLDER MATCHES "^\\.\\.")
+    cpe_expose_folder(${name} ${ARG_FOLDER})
+  endif()
   target_link_libraries(${name} PUBLIC cpe_policy ${ARG_LIBS})
+endfunction()
+
+# Puts src/<folder> under the target's own include root (a folder of links in the build tree).
+function(cpe_expose_folder name folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${root})
 endfunction()
 
 # A fuzzing build instruments all of our code for coverage, so the fuzzers see inside the decoders.

@@ -83,14 +83,13 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     look_.appDir = engine_->paths().appDir;
     look_.lcid = static_cast<int>(engine_->language().lcid);
 
-    pageLink_ = std::make_unique<PageLinkAdapter>(engine_->link());
-    pageStore_ = std::make_unique<PageStoreAdapter>(engine_->store());
+    DeviceStack& devices = engine_->devices();
     PageServices pageServices;
-    pageServices.link = pageLink_.get();
-    pageServices.store = pageStore_.get();
-    pageServices.status = pageStore_.get();
-    pageServices.survey = pageStore_.get();
-    pageServices.adapters = pageLink_.get();
+    pageServices.link = &devices.pageLink();
+    pageServices.store = &devices.pageStore();
+    pageServices.status = &devices.pageStore();
+    pageServices.survey = &devices.pageStore();
+    pageServices.adapters = &devices.pageLink();
     pageServices.diagnoseNoDevice = [loopback = engine_->loopback()] {
         doctor::DoctorOptions options;
         options.loopback = loopback;
@@ -108,11 +107,9 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
 }
 
 void CApplicationApp::ExitInstance() {
-    // Order: the window and its pages, then the link (it releases the devices), then the store,
-    // which deletes data.mdb.
+    // Order: the window and its pages, then the device stack: the link releases the devices, then
+    // the store deletes data.mdb.
     main_.reset();
-    pageStore_.reset();
-    pageLink_.reset();
     engine_.reset();
     if (signals_) {
         delete signals_;

@@ -2,7 +2,6 @@
 
 #include "app/app_options.h"
 #include "engine/Engine.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "shell/window/ShellLook.h"
 
 #include <QApplication>
@@ -35,8 +34,6 @@ private:
 
     ShellLook look_;
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<PageLinkAdapter> pageLink_;
-    std::unique_ptr<PageStoreAdapter> pageStore_;
     std::unique_ptr<CApplicationDlg> main_;
     SignalBridge* signals_ = nullptr;
 };

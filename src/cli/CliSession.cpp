@@ -41,11 +41,8 @@ CliSession::CliSession(const SessionArgs& args) : args_(args) {
     engine_ = std::make_unique<Engine>(std::move(options));
 }
 
-CliSession::~CliSession() {
-    store_.reset();
-    link_.reset();
-    engine_.reset(); // the link releases the devices before the store goes
-}
+CliSession::~CliSession() =
+    default; // the engine's stack: the link releases the devices before the store goes
 
 int CliSession::Start(std::ostream& err) {
     switch (engine_->Begin()) {
@@ -67,13 +64,11 @@ int CliSession::Start(std::ostream& err) {
         err << "cpe-cli: the sockets cannot be opened: " << engine_->linkError() << "\n";
         return kExitSockets;
     }
-    link_ = std::make_unique<PageLinkAdapter>(engine_->link());
-    store_ = std::make_unique<PageStoreAdapter>(engine_->store());
     return kExitOk;
 }
 
 bool CliSession::Discover(int seconds, bool macFilter, const MacBytes& mac) {
-    BeginDiscovery(*link_, macFilter, mac);
+    BeginDiscovery(link(), macFilter, mac);
     LOG_INFO("cpe-cli search for %d s%s", seconds, engine_->loopback() ? " (loopback)" : "");
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
@@ -84,7 +79,7 @@ bool CliSession::Discover(int seconds, bool macFilter, const MacBytes& mac) {
             return true;
         }
         if (now >= nextPass) {
-            link_->SendDiscover();
+            link().SendDiscover();
             nextPass += std::chrono::seconds(kPassSeconds);
         }
         const auto until = std::min(nextPass, end);
@@ -98,7 +93,7 @@ bool CliSession::Discover(int seconds, bool macFilter, const MacBytes& mac) {
 std::optional<ap_info_stu> CliSession::Find(const std::string& mac) {
     ap_info_stu record;
     // The store hands back zeros for a MAC it does not have.
-    if (store_->GetApInfo(mac, record) && record.mac() == mac) {
+    if (store().GetApInfo(mac, record) && record.mac() == mac) {
         return record;
     }
     return std::nullopt;

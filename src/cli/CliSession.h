@@ -3,7 +3,6 @@
 #include "cli/AnswerBook.h"
 #include "cli/device_output.h"
 #include "engine/Engine.h"
-#include "pages/common/PageLinkAdapter.h"
 
 #include <chrono>
 #include <filesystem>
@@ -53,8 +52,8 @@ public:
 
     Engine& engine() { return *engine_; }
     AnswerBook& answers() { return answers_; }
-    PageLinkAdapter& link() { return *link_; }
-    PageStoreAdapter& store() { return *store_; }
+    PageLinkAdapter& link() { return engine_->devices().pageLink(); }
+    PageStoreAdapter& store() { return engine_->devices().pageStore(); }
     const SessionArgs& args() const { return args_; }
     // How long a retransmitted request can stay unanswered: its sends and one more interval.
     std::chrono::milliseconds RetryBudget() const;
@@ -63,8 +62,6 @@ private:
     SessionArgs args_;
     AnswerBook answers_;
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<PageLinkAdapter> link_;
-    std::unique_ptr<PageStoreAdapter> store_;
 };
 
 // Waits up to `ms` for SIGINT or SIGTERM (blocked in every thread by main); true when one came.

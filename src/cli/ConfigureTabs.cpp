@@ -1,9 +1,9 @@
 #include "cli/ConfigureTabs.h"
 
 #include "core/CodePage.h"
+#include "forms/rules/address_rules.h"
+#include "forms/rules/radio_tables.h"
 #include "lang/language.h"
-#include "pages/config/address_rules.h"
-#include "pages/config/radio_tables.h"
 
 #include <algorithm>
 #include <cctype>

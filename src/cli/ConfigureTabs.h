@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/configure_keys.h"
-#include "pages/config/CIPSetForm.h"
-#include "pages/config/CTimeRebootForm.h"
-#include "pages/config/CVlanForm.h"
-#include "pages/config/CWirelessSetForm.h"
-#include "pages/config/config_save.h"
+#include "forms/config/CIPSetForm.h"
+#include "forms/config/CTimeRebootForm.h"
+#include "forms/config/CVlanForm.h"
+#include "forms/config/CWirelessSetForm.h"
+#include "forms/config/config_save.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/maintenance/file_server.h"
+#include "forms/maintenance/file_server.h"
 
 #include <filesystem>
 #include <map>

@@ -2,12 +2,12 @@
 
 #include "cli/request_batch.h"
 #include "core/CodePage.h"
+#include "forms/bridge/BridgePageForm.h"
+#include "forms/bridge/BridgeWizardForm.h"
+#include "forms/requests/ip_range.h"
+#include "forms/rules/radio_lists.h"
 #include "lang/language.h"
 #include "link/bytes.h"
-#include "pages/bridge/BridgePageForm.h"
-#include "pages/bridge/wizard/BridgeWizardForm.h"
-#include "pages/config/radio_lists.h"
-#include "pages/status/ip_range.h"
 #include "store/vocabulary.h"
 
 #include <algorithm>

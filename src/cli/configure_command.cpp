@@ -2,8 +2,8 @@
 
 #include "cli/ConfigureTabs.h"
 #include "cli/request_batch.h"
-#include "pages/config/wireless_payload.h"
-#include "pages/status/ip_range.h"
+#include "forms/requests/ip_range.h"
+#include "forms/requests/wireless_payload.h"
 
 #include <algorithm>
 #include <cstring>

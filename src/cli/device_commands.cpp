@@ -2,12 +2,12 @@
 
 #include "cli/request_batch.h"
 #include "core/CodePage.h"
+#include "forms/config/CIPSetForm.h"
+#include "forms/requests/maintenance_requests.h"
+#include "forms/requests/rename_request.h"
+#include "forms/status/CIpsetMutilForm.h"
+#include "forms/status/SwitchSetForm.h"
 #include "lang/language.h"
-#include "pages/config/CIPSetForm.h"
-#include "pages/maintenance/maintenance_requests.h"
-#include "pages/status/CIpsetMutilForm.h"
-#include "pages/status/SwitchSetForm.h"
-#include "pages/status/rename_request.h"
 #include "store/device_text.h"
 
 #include <memory>

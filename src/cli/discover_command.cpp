@@ -2,8 +2,8 @@
 
 #include "cli/CliSession.h"
 #include "engine/Engine.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/log.h"
-#include "pages/common/PageLinkAdapter.h"
 
 #include <cerrno>
 #include <chrono>

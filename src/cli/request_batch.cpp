@@ -1,9 +1,9 @@
 #include "cli/request_batch.h"
 
+#include "forms/requests/report_request.h"
 #include "link/RetransmissionList.h"
 #include "link/message_types.h"
 #include "link/report_records.h"
-#include "pages/status/report_request.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,14 +1,14 @@
 #include "cli/request_fields.h"
 
+#include "forms/config/pending_save.h"
+#include "forms/requests/config_bridge.h"
+#include "forms/requests/ip_range.h"
+#include "forms/requests/rename_request.h"
+#include "forms/requests/switch_request.h"
+#include "forms/requests/upgrade_request.h"
+#include "forms/requests/wireless_payload.h"
 #include "link/bytes.h"
 #include "link/message_types.h"
-#include "pages/bridge/wizard/config_bridge.h"
-#include "pages/config/pending_save.h"
-#include "pages/config/wireless_payload.h"
-#include "pages/maintenance/upgrade_request.h"
-#include "pages/status/ip_range.h"
-#include "pages/status/rename_request.h"
-#include "pages/status/switch_request.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "cli/survey_command.h"
 
 #include "cli/TickTimers.h"
-#include "pages/bridge/BridgePageForm.h"
-#include "pages/bridge/survey_texts.h"
+#include "forms/bridge/BridgePageForm.h"
+#include "forms/bridge/survey_texts.h"
 
 namespace cpe::cli {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CliSession.h"
-#include "pages/bridge/BridgeSurveyForm.h"
+#include "forms/bridge/BridgeSurveyForm.h"
 
 #include <ostream>
 #include <string>

@@ -3,9 +3,9 @@
 #include "cli/FileServerChild.h"
 #include "cli/TickTimers.h"
 #include "cli/request_batch.h"
+#include "forms/maintenance/CUpgradeConfigForm.h"
+#include "forms/maintenance/maintenance_operation.h"
 #include "lang/language.h"
-#include "pages/maintenance/CUpgradeConfigForm.h"
-#include "pages/maintenance/maintenance_operation.h"
 #include "store/device_text.h"
 
 #include <filesystem>

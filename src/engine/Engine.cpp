@@ -74,7 +74,9 @@ void Engine::LoadSettings() {
 }
 
 void Engine::StartStoreAndLink() {
-    store_ = std::make_unique<CSqlManagement>(paths_.dataDir, [this](const std::string& message) {
+    DeviceStackOptions options;
+    options.dataFolder = paths_.dataDir;
+    options.storeNotifier = [this](const std::string& message) {
         if (starting_) {
             storeError_ = message; // read by the starting thread only
         }
@@ -83,19 +85,19 @@ void Engine::StartStoreAndLink() {
         } else {
             std::fprintf(stderr, "%s: %s\n", options_.program, message.c_str());
         }
-    });
+    };
+    options.link.loopback = loopback_;
+    options.link.answerObserver = options_.answerObserver;
+    options.retransmissionMax = settings_.retransmissionMax;
+    options.retransmissionIntervalMs = settings_.retransmissionInterval;
+    devices_ = std::make_unique<DeviceStack>(std::move(options));
     starting_ = false;
-    if (!store_->IsOpen()) {
-        LOG_ERROR("the device store could not be opened at %s", store_->path().c_str());
+    if (!devices_->storeOpen()) {
+        LOG_ERROR("the device store could not be opened at %s", devices_->store().path().c_str());
     }
-    storePort_ = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store_);
-    LinkOptions linkOptions;
-    linkOptions.loopback = loopback_;
-    linkOptions.answerObserver = options_.answerObserver;
-    link_ = std::make_unique<AcTransmitManage>(*storePort_, linkOptions);
-    linkRunning_ = link_->Init(settings_.retransmissionMax, settings_.retransmissionInterval);
+    linkRunning_ = devices_->Start();
     if (!linkRunning_) {
-        linkError_ = link_->error();
+        linkError_ = devices_->linkError();
         LOG_ERROR("link manager: %s", linkError_.c_str());
     }
     LOG_INFO("link: %s mode, retransmission %d times every %d ms", loopback_ ? "loopback" : "normal",
@@ -103,8 +105,8 @@ void Engine::StartStoreAndLink() {
 }
 
 void Engine::Shutdown() {
-    if (link_) {
-        link_->Shutdown(); // type 17 to every managed device, threads joined
+    if (devices_) {
+        devices_->Shutdown(); // type 17 to every managed device, threads joined
     }
 }
 

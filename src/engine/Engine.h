@@ -3,10 +3,8 @@
 #include "core/Settings.h"
 #include "core/paths.h"
 #include "core/single_instance.h"
+#include "engine/DeviceStack.h"
 #include "lang/language.h"
-#include "link/AcTransmitManage.h"
-#include "link/IDeviceStore.h"
-#include "store/CSqlManagement.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,10 +29,10 @@ struct EngineOptions {
     std::function<void(const ap_packet_info&)> answerObserver; // handed to the link (LinkOptions)
 };
 
-// The engine both programs run on, brought up in one order: paths, log, the single-instance lock,
-// language, settings (with the console code page), the device store, then the link manager wired
-// to that store. Destruction takes it down in reverse: the link releases the devices (type 17)
-// and joins its threads before the store deletes data.mdb.
+// The engine every program runs on, brought up in one order: paths, log, the single-instance lock,
+// language, settings (with the console code page), then the device stack (the store, the link
+// wired to it and the forms' seams on both). Destruction takes it down in reverse: the link
+// releases the devices (type 17) and joins its threads before the store deletes data.mdb.
 class Engine {
 public:
     enum class Start { Running, AnotherInstance, LockFailed };
@@ -56,7 +54,7 @@ public:
     bool loopback() const { return loopback_; }
     const SingleInstanceLock& instance() const { return instance_; }
 
-    bool storeOpen() const { return store_ && store_->IsOpen(); }
+    bool storeOpen() const { return devices_ && devices_->storeOpen(); }
     bool linkRunning() const { return linkRunning_; }
     // Why data.mdb could not be opened at start-up (empty when it opened).
     const std::string& storeError() const { return storeError_; }
@@ -65,8 +63,9 @@ public:
     const std::string& logError() const { return logError_; }
 
     // Valid after Begin() returned Running.
-    CSqlManagement& store() { return *store_; }
-    AcTransmitManage& link() { return *link_; }
+    DeviceStack& devices() { return *devices_; }
+    CSqlManagement& store() { return devices_->store(); }
+    AcTransmitManage& link() { return devices_->link(); }
 
 private:
     EngineOptions options_;
@@ -80,10 +79,7 @@ private:
     std::string logError_;
     bool starting_ = true; // until the store is open
     bool linkRunning_ = false;
-    // Declared in construction order, so the link goes before the adapter and the store.
-    std::unique_ptr<CSqlManagement> store_;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storePort_;
-    std::unique_ptr<AcTransmitManage> link_;
+    std::unique_ptr<DeviceStack> devices_;
 
     void OpenLogFile();
     void LoadLanguagePack();

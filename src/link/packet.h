@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/address_bytes.h"
 #include "link/message_types.h"
 
 #include <array>
@@ -21,7 +22,6 @@ inline constexpr std::size_t kMac = 8;      // 6 bytes
 inline constexpr std::size_t kDataLen = 14; // u16
 } // namespace header_offset
 
-using MacBytes = std::array<std::uint8_t, 6>;
 using PacketBuffer = std::array<std::uint8_t, kMaxDatagram>;
 
 // The MAC argument of a request: MAC text ("%02x:%02x:..."), six raw bytes, or none (zeros).

@@ -1,5 +1,7 @@
 #include "pages/console_pages.h"
 
+#include "forms/common/page_ids.h"
+#include "lang/language.h"
 #include "pages/bridge/CBridgeDlg.h"
 #include "pages/config/CManagementDlg.h"
 #include "pages/maintenance/CInstallHelpDlg.h"
@@ -8,68 +10,113 @@
 #include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
 #include "pages/status/CStatusDlg.h"
-#include "shell/forms/page_ids.h"
 
 #include <memory>
 
 namespace cpe {
 namespace {
 
-QWidget* Status(const PageContext& c) {
-    return new CStatusDlg(c.look, c.services, c.container);
-}
+// What every page is built from; the table's factories share it.
+struct PageContext {
+    ShellLook look;
+    PageServices services;
+};
 
-QWidget* Management(const PageContext& c) {
-    return new CManagementDlg(c.look, c.services, c.container);
-}
-
-QWidget* Bridge(const PageContext& c) {
-    return new CBridgeDlg(c.look, c.services, c.container);
-}
-
-QWidget* Reboot(const PageContext& c) {
-    return new CRebootDlg(c.look, c.services, c.container);
-}
-
-QWidget* Upgrade(const PageContext& c) {
-    return new CUpgradeDlg(c.look, c.services, c.container);
-}
-
-QWidget* Restore(const PageContext& c) {
-    return new CRestoreDlg(c.look, c.services, c.container);
-}
-
-QWidget* SystemTool(const PageContext& c) {
-    return new CSystemToolDlg(c.look, c.services, c.container);
-}
-
-QWidget* InstallHelp(const PageContext& c) {
-    return new CInstallHelpDlg(c.look, c.container);
+template <typename Page>
+std::function<QWidget*(CChildDlg*)> Make(const std::shared_ptr<PageContext>& context) {
+    return [context](CChildDlg* container) -> QWidget* {
+        return new Page(context->look, context->services, container);
+    };
 }
 
 } // namespace
 
-const std::vector<PageEntry>& ConsolePageEntries() {
-    static const std::vector<PageEntry> entries = {
-        {kPageStatus, &Status},           {kPageManagement, &Management}, {kPageBridge, &Bridge},
-        {kPageReboot, &Reboot},           {kPageUpgrade, &Upgrade},       {kPageRestore, &Restore},
-        {kPageInstallHelp, &InstallHelp}, {kPageSystemTool, &SystemTool},
+PageTable ConsolePages(const ShellLook& look, PageServices services) {
+    auto context = std::make_shared<PageContext>(PageContext{look, std::move(services)});
+    context->services.look = &context->look;
+    // Slots: status, management, bridge, reboot, restore, upgrade, install help, system tool. The
+    // container builds the system tool first and the install help last.
+    PageTable pages = {
+        {.pageId = kPageStatus,
+         .menuButtonId = 1004,
+         .caption = CPE_TR("Status"),
+         .title = CPE_TR("Device status"),
+         .icon = "search",
+         .menuTop = 0,
+         .slot = 0,
+         .createRank = 1,
+         .make = Make<CStatusDlg>(context)},
+        {.pageId = kPageManagement,
+         .menuButtonId = 1007,
+         .caption = CPE_TR("Management"),
+         .title = CPE_TR("Device management"),
+         .icon = "wireless",
+         .menuTop = 27,
+         .slot = 1,
+         .createRank = 2,
+         .make = Make<CManagementDlg>(context)},
+        {.pageId = kPageBridge,
+         .menuButtonId = 1003,
+         .caption = CPE_TR("Bridge"),
+         .title = CPE_TR("Device bridge"),
+         .icon = "device",
+         .menuTop = 53,
+         .slot = 2,
+         .createRank = 3,
+         .make = Make<CBridgeDlg>(context)},
+        {.pageId = kPageReboot,
+         .menuButtonId = 1009,
+         .caption = CPE_TR("Reboot"),
+         .title = CPE_TR("Device reboot"),
+         .icon = "user",
+         .menuTop = 80,
+         .slot = 3,
+         .createRank = 4,
+         .make = Make<CRebootDlg>(context)},
+        {.pageId = kPageUpgrade,
+         .menuButtonId = 1006,
+         .caption = CPE_TR("Upgrade"),
+         .title = CPE_TR("Device upgrade"),
+         .icon = "adstragy",
+         .menuTop = 107,
+         .slot = 5,
+         .createRank = 6,
+         .make = Make<CUpgradeDlg>(context)},
+        {.pageId = kPageRestore,
+         .menuButtonId = 1005,
+         .caption = CPE_TR("Restore"),
+         .title = CPE_TR("Device restore"),
+         .icon = "admanagment",
+         .menuTop = 134,
+         .slot = 4,
+         .createRank = 5,
+         .make = Make<CRestoreDlg>(context)},
+        {.pageId = kPageSystemTool,
+         .menuButtonId = 1001,
+         .caption = CPE_TR("System tool"),
+         .title = CPE_TR("System tool"),
+         .icon = "active",
+         .menuTop = 161,
+         .slot = 7,
+         .createRank = 0,
+         .make = Make<CSystemToolDlg>(context)},
+        {.pageId = kPageInstallHelp,
+         .menuButtonId = 1008,
+         .caption = CPE_TR("Install Help"),
+         .title = CPE_TR("Install Help"),
+         .icon = "system",
+         .menuTop = 188,
+         .slot = 6,
+         .createRank = 7,
+         .make = [context](CChildDlg* container) -> QWidget* {
+             return new CInstallHelpDlg(context->look, container);
+         }},
     };
-    return entries;
-}
-
-PageFactory ConsolePages(const ShellLook& look, PageServices services) {
-    // The look and services live as long as the factory, which the container keeps.
-    auto shared = std::make_shared<std::pair<ShellLook, PageServices>>(look, std::move(services));
-    shared->second.look = &shared->first;
-    return [shared](int pageId, CChildDlg* container) -> QWidget* {
-        for (const PageEntry& entry : ConsolePageEntries()) {
-            if (entry.pageId == pageId) {
-                return entry.make(PageContext{shared->first, shared->second, container});
-            }
-        }
-        return nullptr;
-    };
+    for (PageEntry& entry : pages) {
+        entry.hasList = HasDeviceList(entry.pageId);
+        entry.refreshesOnTimer = RefreshesOnTimer(entry.pageId, true);
+    }
+    return pages;
 }
 
 } // namespace cpe

@@ -24,8 +24,8 @@ enum class DeviceField {
     TxPower,
 };
 
-// The one mapping from a record to the texts every list shows: the grid of each page, the
-// stand-in pages and cpe-cli. UTF-8; device texts are converted from the console code page and
+// The one mapping from a record to the texts every list shows: the grid of each page and
+// cpe-cli. UTF-8; device texts are converted from the console code page and
 // codes go through the vocabulary (translated).
 std::string DeviceText(const ap_info_stu& record, DeviceField field);
 

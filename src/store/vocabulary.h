@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/address_bytes.h"
 #include "link/ap_info.h" // ApStatus
 
 #include <array>
@@ -12,9 +13,6 @@
 // Texts are UTF-8 (std::string) unless the parameter is a code-point text (std::u32string_view);
 // translated texts come from the language lookup with the English text as key.
 namespace cpe {
-
-using IpBytes = std::array<std::uint8_t, 4>;
-using MacBytes = std::array<std::uint8_t, 6>;
 
 // Addresses. Parsing follows "%d.%d.%d.%d" / "%02x:..." scanning: it stops at the first piece that
 // does not scan and leaves the rest zero; each address number keeps its low byte.

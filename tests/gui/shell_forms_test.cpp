@@ -1,5 +1,5 @@
+#include "forms/common/page_ids.h"
 #include "shell/forms/edit_filter.h"
-#include "shell/forms/page_ids.h"
 #include "shell/forms/pager_labels.h"
 #include "shell/forms/text_placement.h"
 #include "shell/forms/wait_schedule.h"

@@ -1,6 +1,7 @@
+#include "forms/common/IDeviceLink.h"
+#include "forms/common/page_ids.h"
 #include "lang/language.h"
 #include "pages/console_pages.h"
-#include "shell/forms/page_ids.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "shell/widgets/CTStatic.h"
@@ -8,7 +9,6 @@
 #include "shell/window/CChildDlg.h"
 #include "shell/window/CMenuDlg.h"
 #include "shell/window/CWaitDlg.h"
-#include "shell/window/IDeviceLink.h"
 #include "shell/window/IPage.h"
 #include "shell/window/translate_window.h"
 #include "unit/forms/status_fakes.h"
@@ -47,17 +47,22 @@ public:
     int refreshes = 0;
 };
 
+// The console's page table with every page built as a FakePage, recorded by its identifier.
+PageTable FakePages(std::map<int, FakePage*>& pages) {
+    PageTable table = ConsolePages(TestLook(), PageServices{});
+    for (PageEntry& entry : table) {
+        entry.make = [&pages, id = entry.pageId](CChildDlg* parent) {
+            auto* p = new FakePage(parent);
+            pages[id] = p;
+            return p;
+        };
+    }
+    return table;
+}
+
 class ContainerTest : public ::testing::Test {
 protected:
-    ContainerTest()
-        : container(
-              TestLook(),
-              [this](int id, CChildDlg* parent) {
-                  auto* p = new FakePage(parent);
-                  pages[id] = p;
-                  return p;
-              },
-              nullptr) {}
+    ContainerTest() : container(TestLook(), FakePages(pages), nullptr) {}
     int TotalRefreshes() const {
         int n = 0;
         for (const auto& [id, p] : pages) {
@@ -116,15 +121,15 @@ TEST_F(ContainerTest, SwitchShowsOnePageAndRefreshesListPagesOnly) {
 TEST(MenuTest, ChoosingBridgeMarksOnlyItAndRefreshesTheBridgeListShortly) {
     std::map<int, FakePage*> pages;
     const ShellLook look = TestLook();
-    CMenuDlg menu(look, nullptr);
+    const PageTable table = FakePages(pages);
+    CMenuDlg menu(look, table, nullptr);
     EXPECT_TRUE(menu.button(0)->checkedFlag()); // "Status" marked at start, no container yet
-    CChildDlg container(
-        look, [&pages](int id, CChildDlg* parent) { return pages[id] = new FakePage(parent); }, nullptr);
+    CChildDlg container(look, table, nullptr);
     menu.SetContainer(&container);
     container.OnSwitchTimer(); // the start-up refresh of the status page
     menu.show();
     QTest::mouseClick(menu.button(2), Qt::LeftButton);
-    for (int i = 0; i < CMenuDlg::kButtons; ++i) {
+    for (int i = 0; i < menu.buttonCount(); ++i) {
         EXPECT_EQ(menu.button(i)->checkedFlag(), i == 2) << i;
     }
     EXPECT_EQ(container.currentPage(), kPageBridge);

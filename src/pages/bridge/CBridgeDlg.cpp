@@ -1,8 +1,8 @@
 #include "pages/bridge/CBridgeDlg.h"
 
 #include "lang/language.h"
+#include "pages/bridge/CBridgeConfigDlg.h"
 #include "pages/bridge/CBridgeSearcgAPDlg.h"
-#include "pages/bridge/wizard/CBridgeConfigDlg.h"
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/window/CChildDlg.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/bridge/BridgePageForm.h"
+#include "forms/bridge/BridgePageForm.h"
 #include "pages/common/OperateListPage.h"
 
 namespace cpe {

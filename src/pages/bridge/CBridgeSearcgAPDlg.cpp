@@ -1,8 +1,8 @@
 #include "pages/bridge/CBridgeSearcgAPDlg.h"
 
+#include "forms/bridge/survey_texts.h"
 #include "lang/language.h"
 #include "pages/bridge/SurveyListModel.h"
-#include "pages/bridge/survey_texts.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/bridge/BridgeSurveyForm.h"
+#include "forms/bridge/BridgeSurveyForm.h"
 #include "pages/common/QtPageServices.h"
 #include "shell/window/ShellLook.h"
 

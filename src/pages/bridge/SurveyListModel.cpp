@@ -1,7 +1,7 @@
 #include "pages/bridge/SurveyListModel.h"
 
+#include "forms/bridge/survey_texts.h"
 #include "lang/language.h"
-#include "pages/bridge/survey_texts.h"
 #include "shell/window/ShellLook.h"
 
 namespace cpe {

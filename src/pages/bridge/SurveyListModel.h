@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/bridge/BridgeSurveyForm.h"
-#include "pages/bridge/survey_texts.h"
+#include "forms/bridge/BridgeSurveyForm.h"
+#include "forms/bridge/survey_texts.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

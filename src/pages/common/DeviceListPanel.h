@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/common/DeviceListForm.h"
+#include "forms/common/DeviceListForm.h"
 #include "pages/common/DeviceListModel.h"
 #include "shell/window/ShellLook.h"
 

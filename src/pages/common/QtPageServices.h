@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/common/page_services.h"
+#include "forms/common/page_services.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "pages/config/CIPSetDlg.h"
 
+#include "forms/rules/address_rules.h"
+#include "forms/rules/character_rules.h"
 #include "lang/language.h"
-#include "pages/config/CIpAddressCtrl.h"
-#include "pages/config/address_rules.h"
-#include "pages/config/character_rules.h"
-#include "pages/config/tab_view_parts.h"
-#include "pages/config/wireless_view_parts.h"
+#include "pages/common/tab_view_parts.h"
+#include "pages/common/wireless_view_parts.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QGridLayout>

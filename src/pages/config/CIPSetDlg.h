@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/config/CIPSetForm.h"
+#include "forms/config/CIPSetForm.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/config/config_save.h"
+#include "pages/common/CTabbedEditorDlg.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/config/CTabbedEditorDlg.h"
-#include "pages/config/config_save.h"
 
 namespace cpe {
 

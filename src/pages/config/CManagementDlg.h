@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/config/ManagementPageForm.h"
 #include "pages/common/OperateListPage.h"
-#include "pages/config/ManagementPageForm.h"
 
 namespace cpe {
 

@@ -1,8 +1,8 @@
 #include "pages/config/CTimeRebootDlg.h"
 
 #include "lang/language.h"
-#include "pages/config/tab_view_parts.h"
-#include "pages/config/wireless_view_parts.h"
+#include "pages/common/tab_view_parts.h"
+#include "pages/common/wireless_view_parts.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QCheckBox>

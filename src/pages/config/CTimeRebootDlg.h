@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/common/page_services.h"
-#include "pages/config/CTimeRebootForm.h"
+#include "forms/common/page_services.h"
+#include "forms/config/CTimeRebootForm.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/config/CVlanForm.h"
+#include "forms/config/CVlanForm.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "pages/config/CWirelessSetDlg.h"
 
 #include "lang/language.h"
+#include "pages/common/wireless_view_parts.h"
 #include "pages/config/CWpaDlg.h"
-#include "pages/config/wireless_view_parts.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pages/common/page_services.h" // IOperatorMessages
-#include "pages/config/CWepDlg.h"
-#include "pages/config/CWirelessSetForm.h"
+#include "forms/common/page_services.h" // IOperatorMessages
+#include "forms/config/CWirelessSetForm.h"
+#include "pages/common/CWepDlg.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>

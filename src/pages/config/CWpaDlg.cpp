@@ -1,8 +1,8 @@
 #include "pages/config/CWpaDlg.h"
 
 #include "lang/language.h"
-#include "pages/config/CIpAddressCtrl.h"
-#include "pages/config/wireless_view_parts.h"
+#include "pages/common/wireless_view_parts.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CTEdit.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/config/CWepDlg.h" // WirelessWidgets
+#include "pages/common/CWepDlg.h" // WirelessWidgets
 
 class QComboBox;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/maintenance/MaintenancePageForm.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/maintenance/MaintenancePageForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/IPage.h"
 #include "shell/window/ShellLook.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/maintenance/SystemToolForm.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/maintenance/SystemToolForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/maintenance/CUpgradeConfigForm.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/maintenance/CUpgradeConfigForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 

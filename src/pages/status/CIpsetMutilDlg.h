@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/CIpsetMutilForm.h"
+#include "forms/status/CIpsetMutilForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/status/StatusPageForm.h"
 #include "pages/common/DeviceListPanel.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/status/StatusPageForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/IPage.h"
 #include "shell/window/ShellLook.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/SwitchSetForm.h"
+#include "forms/status/SwitchSetForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 

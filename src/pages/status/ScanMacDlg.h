@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/status/ScanMacForm.h"
+#include "forms/status/ScanMacForm.h"
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 

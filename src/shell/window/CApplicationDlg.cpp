@@ -76,7 +76,7 @@ CApplicationDlg::CApplicationDlg(const ShellLook& look, MainServices services, Q
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    menu_ = new CMenuDlg(look_, this);
+    menu_ = new CMenuDlg(look_, services_.pages, this);
     menu_->move(0, kMenuTop);
     container_ = new CChildDlg(look_, services_.pages, this);
     container_->move(menu_->width(), kBandHeight);
@@ -85,8 +85,10 @@ CApplicationDlg::CApplicationDlg(const ShellLook& look, MainServices services, Q
     container_->show();
     setTabOrder(help_, min_);
     setTabOrder(min_, close_);
-    setTabOrder(close_, menu_->button(0));
-    for (int i = 1; i < CMenuDlg::kButtons; ++i) {
+    if (menu_->buttonCount() > 0) {
+        setTabOrder(close_, menu_->button(0));
+    }
+    for (int i = 1; i < menu_->buttonCount(); ++i) {
         setTabOrder(menu_->button(i - 1), menu_->button(i));
     }
 }

@@ -15,10 +15,10 @@ namespace cpe {
 
 class CMenuDlg;
 class CTButtonPicture;
-// What the main window is given: the page factory, how to open a help address, and whether there
+// What the main window is given: the page table, how to open a help address, and whether there
 // is a system tray (asked of the desktop when unset).
 struct MainServices {
-    PageFactory pages;
+    PageTable pages;
     std::function<bool(const QUrl&)> openUrl;
     std::optional<bool> trayAvailable;
 };

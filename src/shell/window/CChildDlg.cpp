@@ -1,51 +1,50 @@
 #include "shell/window/CChildDlg.h"
 
 #include "shell/forms/dialog_units.h"
-#include "shell/forms/page_ids.h"
 #include "shell/window/IPage.h"
 #include "shell/window/translate_window.h"
 
+#include <algorithm>
+
 namespace cpe {
-namespace {
 
-int SlotOf(int pageId) {
-    for (std::size_t i = 0; i < CChildDlg::kSlots.size(); ++i) {
-        if (CChildDlg::kSlots[i] == pageId) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
-CChildDlg::CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent)
+CChildDlg::CChildDlg(const ShellLook& look, const PageTable& pages, QWidget* parent)
     : CTDialog(parent, Qt::Widget) {
     setObjectName("CChildDlg");
     resize(DluX(610), DluY(372));
     TranslateWindow(this);
     SetFillColor(look.childBk);
-    // Creation order: system tool first, then the list pages, install help last.
-    for (int id : {kPageSystemTool, kPageStatus, kPageManagement, kPageBridge, kPageReboot, kPageRestore,
-                   kPageUpgrade, kPageInstallHelp}) {
-        QWidget*& slot = pages_[SlotOf(id)];
-        if (slot) {
-            continue;
+    std::vector<const PageEntry*> bySlot;
+    for (const PageEntry& entry : pages) {
+        bySlot.push_back(&entry);
+    }
+    std::stable_sort(bySlot.begin(), bySlot.end(), [](auto* a, auto* b) { return a->slot < b->slot; });
+    for (const PageEntry* entry : bySlot) {
+        slots_.push_back({entry->pageId, entry->hasList, entry->refreshesOnTimer, nullptr});
+    }
+    std::vector<const PageEntry*> byRank = bySlot;
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [](auto* a, auto* b) { return a->createRank < b->createRank; });
+    for (const PageEntry* entry : byRank) {
+        Slot& slot = *std::find_if(slots_.begin(), slots_.end(),
+                                   [entry](const Slot& s) { return s.pageId == entry->pageId; });
+        if (slot.page) {
+            continue; // a page that already exists is not built again
         }
-        slot = factory ? factory(id, this) : nullptr;
-        if (!slot) {
+        slot.page = entry->make ? entry->make(this) : nullptr;
+        if (!slot.page) {
             auto* empty = new CTDialog(this, Qt::Widget);
             empty->SetFillColor(look.childBk);
-            slot = empty;
+            slot.page = empty;
         }
-        slot->setParent(this);
-        slot->move(0, 0);
-        slot->resize(size());
-        slot->setProperty("cpePageId", id);
+        slot.page->setParent(this);
+        slot.page->move(0, 0);
+        slot.page->resize(size());
+        slot.page->setProperty("cpePageId", entry->pageId);
     }
-    current_ = kPageStatus;
-    for (QWidget* p : pages_) {
-        p->setVisible(p == page(kPageStatus));
+    current_ = pages.empty() ? 0 : pages.front().pageId;
+    for (const Slot& slot : slots_) {
+        slot.page->setVisible(slot.pageId == current_);
     }
     switchTimer_.setSingleShot(true);
     switchTimer_.setInterval(kSwitchRefreshMs);
@@ -59,16 +58,25 @@ CChildDlg::CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent
 CChildDlg::~CChildDlg() {
     switchTimer_.stop();
     autoTimer_.stop();
-    // The status page goes first, then the others in slot order.
-    for (QWidget*& p : pages_) {
-        delete p;
-        p = nullptr;
+    // The first page goes first, then the others in slot order.
+    for (Slot& slot : slots_) {
+        delete slot.page;
+        slot.page = nullptr;
     }
 }
 
+const CChildDlg::Slot* CChildDlg::SlotOf(int pageId) const {
+    for (const Slot& slot : slots_) {
+        if (slot.pageId == pageId) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* CChildDlg::page(int pageId) const {
-    const int slot = SlotOf(pageId);
-    return slot < 0 ? nullptr : pages_[slot];
+    const Slot* slot = SlotOf(pageId);
+    return slot ? slot->page : nullptr;
 }
 
 void CChildDlg::SwitchTo(int pageId) {
@@ -77,14 +85,15 @@ void CChildDlg::SwitchTo(int pageId) {
         return;
     }
     current_ = pageId;
-    for (QWidget* p : pages_) {
-        p->setVisible(p == shown);
+    for (const Slot& slot : slots_) {
+        slot.page->setVisible(slot.page == shown);
     }
     switchTimer_.start(kSwitchRefreshMs);
 }
 
 void CChildDlg::RefreshCurrent() {
-    if (!HasDeviceList(current_)) {
+    const Slot* slot = SlotOf(current_);
+    if (!slot || !slot->hasList) {
         return;
     }
     if (auto* p = dynamic_cast<IPage*>(page(current_))) {
@@ -98,13 +107,15 @@ void CChildDlg::OnSwitchTimer() {
 }
 
 void CChildDlg::OnAutoRefreshTimer() {
-    if (RefreshesOnTimer(current_, autoRefresh_)) {
+    const Slot* slot = SlotOf(current_);
+    if (autoRefresh_ && slot && slot->refreshesOnTimer) {
         RefreshCurrent();
     }
 }
 
 void CChildDlg::OnPageChosen(int pageId, int pageNumber) {
-    if (!HasDeviceList(pageId)) {
+    const Slot* slot = SlotOf(pageId);
+    if (!slot || !slot->hasList) {
         return;
     }
     if (auto* p = dynamic_cast<IPage*>(page(pageId))) {

@@ -1,31 +1,24 @@
 #pragma once
 
 #include "shell/widgets/CTDialog.h"
+#include "shell/window/PageEntry.h"
 #include "shell/window/ShellLook.h"
 
 #include <QTimer>
-#include <array>
-#include <functional>
+#include <vector>
 
 namespace cpe {
 
-class CChildDlg;
-
-// Builds the page of an identifier as a child of the container; nullptr gives an empty page.
-using PageFactory = std::function<QWidget*(int pageId, CChildDlg* container)>;
-
-// The page container: holds the eight pages and shows one, refreshes the current list 100 ms after
-// a switch and every 30 seconds (never on reboot, upgrade and restore, nor while a page has the
-// automatic refresh off), and passes page-number choices to the page they belong to.
+// The page container: holds the pages of the table and shows one (the table's first at start),
+// refreshes the current list 100 ms after a switch and every 30 seconds (only pages whose entry
+// asks for it, and never while a page has the automatic refresh off), and passes page-number
+// choices to the page they belong to.
 class CChildDlg : public CTDialog {
     Q_OBJECT
 public:
     static constexpr int kSwitchRefreshMs = 100; // timer 2000
     static constexpr int kAutoRefreshMs = 30000; // timer 1000
-    // Slot order of the pages.
-    static constexpr std::array<int, 8> kSlots = {133, 134, 135, 136, 138, 137, 139, 155};
-
-    CChildDlg(const ShellLook& look, PageFactory factory, QWidget* parent);
+    CChildDlg(const ShellLook& look, const PageTable& pages, QWidget* parent);
     ~CChildDlg() override;
 
     int currentPage() const { return current_; }
@@ -44,14 +37,21 @@ public:
     const QTimer& autoRefreshTimer() const { return autoTimer_; }
 
 public slots:
-    // A page-number bar's choice: list pages 133..138 show that page; any other identifier is ignored.
+    // A page-number bar's choice: a list page shows that page; any other identifier is ignored.
     void OnPageChosen(int pageId, int page);
 
 private:
+    struct Slot {
+        int pageId = 0;
+        bool hasList = false;
+        bool refreshesOnTimer = false;
+        QWidget* page = nullptr;
+    };
+    const Slot* SlotOf(int pageId) const;
     void RefreshCurrent();
 
-    std::array<QWidget*, 8> pages_{};
-    int current_ = 133;
+    std::vector<Slot> slots_; // in slot order
+    int current_ = 0;
     bool autoRefresh_ = true;
     QTimer switchTimer_;
     QTimer autoTimer_;

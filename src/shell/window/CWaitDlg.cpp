@@ -1,10 +1,10 @@
 #include "shell/window/CWaitDlg.h"
 
+#include "forms/common/IDeviceLink.h"
 #include "lang/language.h"
 #include "shell/forms/dialog_units.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/skin_assets.h"
-#include "shell/window/IDeviceLink.h"
 #include "shell/window/translate_window.h"
 
 #include <QProgressBar>

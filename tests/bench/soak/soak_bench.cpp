@@ -6,8 +6,8 @@
 //   scripts/netns-run build/bench/soak_bench [--minutes 30] [--devices 1000] [--seed 7]
 #include "SimProcess.h"
 #include "engine/Engine.h"
-#include "pages/common/PageLinkAdapter.h"
-#include "pages/status/StatusPageForm.h"
+#include "engine/PageLinkAdapter.h"
+#include "forms/status/StatusPageForm.h"
 #include "proc_sample.h"
 #include "soak_truth.h"
 

@@ -3,9 +3,9 @@
 // loopback. Prints p50, p99 and max per operation. Run it inside a private network namespace:
 //   scripts/netns-run build/bench/gui_latency_bench [--devices 5000] [--operations 300]
 #include "SimProcess.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/AcTransmitManage.h"
 #include "link/IDeviceStore.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/status/CStatusDlg.h"
 #include "store/CSqlManagement.h"
 

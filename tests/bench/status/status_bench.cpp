@@ -1,7 +1,7 @@
 // Status page over 10,000 stored devices: a list refresh (query, model, repaint) and a search
 // keystroke (query on the new text, model, repaint), offscreen.
 #include "bench_devices.h"
-#include "pages/common/PageLinkAdapter.h"
+#include "engine/PageLinkAdapter.h"
 #include "pages/status/CStatusDlg.h"
 #include "store/CSqlManagement.h"
 

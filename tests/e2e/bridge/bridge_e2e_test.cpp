@@ -2,11 +2,11 @@
 // answer arrives in several datagrams and lists every access point the station hears, strongest
 // first; a station that never answers leaves an empty list and "Next" disabled after 30 ticks.
 #include "SimFixture.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/AcTransmitManage.h"
 #include "pages/bridge/CBridgeDlg.h"
 #include "pages/bridge/CBridgeSearcgAPDlg.h"
 #include "pages/bridge/SurveyListModel.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "store/CSqlManagement.h"
 

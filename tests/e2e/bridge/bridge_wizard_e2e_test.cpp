@@ -4,9 +4,9 @@
 #include "NamespacePair.h"
 #include "SimFixture.h"
 #include "core/CodePage.h"
+#include "engine/PageLinkAdapter.h"
+#include "forms/bridge/BridgeWizardForm.h"
 #include "link/AcTransmitManage.h"
-#include "pages/bridge/wizard/BridgeWizardForm.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "store/CSqlManagement.h"
 
 #include <cstdio>

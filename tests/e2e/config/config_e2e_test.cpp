@@ -3,8 +3,8 @@
 // requests with the sizes of its model and applies them, and the list shows the new SSID after
 // the refresh.
 #include "config_page_fixture.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/config/CIPSetDlg.h"
 #include "pages/config/CManagementConfigDlg.h"
 #include "pages/config/CManagementDlg.h"

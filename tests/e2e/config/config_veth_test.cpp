@@ -3,7 +3,7 @@
 #include "NamespacePair.h"
 #include "config_page_fixture.h"
 #include "pages/config/CIPSetDlg.h"
-#include "pages/config/CIpAddressCtrl.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CTButtonPicture.h"
 
 #include <QTableView>

@@ -2,15 +2,15 @@
 // batch of each request type goes to 50 devices the way the pages send them. Every request is
 // answered within its retry budget or given up (log line, store untouched), none is sent more
 // often than 1 + the retry count, and no device is listed twice.
+#include "engine/PageLinkAdapter.h"
+#include "forms/requests/maintenance_requests.h"
+#include "forms/requests/rename_request.h"
+#include "forms/requests/switch_request.h"
+#include "forms/requests/upgrade_request.h"
+#include "forms/requests/wireless_payload.h"
+#include "forms/rules/device_type_sets.h"
 #include "link/log.h"
 #include "link_fixture.h"
-#include "pages/common/PageLinkAdapter.h"
-#include "pages/config/device_type_sets.h"
-#include "pages/config/wireless_payload.h"
-#include "pages/maintenance/maintenance_requests.h"
-#include "pages/maintenance/upgrade_request.h"
-#include "pages/status/rename_request.h"
-#include "pages/status/switch_request.h"
 
 #include <arpa/inet.h>
 #include <cstring>

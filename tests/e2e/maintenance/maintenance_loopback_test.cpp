@@ -2,9 +2,9 @@
 // bridged access point first, the grid follows each device's status live, and after the wait
 // dialog's searches the devices are listed again as online (restored ones with factory values).
 #include "SimFixture.h"
+#include "engine/PageLinkAdapter.h"
 #include "event_loop_wait.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
 #include "shell/window/CWaitDlg.h"

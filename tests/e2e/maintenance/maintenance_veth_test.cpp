@@ -2,8 +2,8 @@
 // address, follows an address change on its next five-second tick, and in loopback mode marks
 // the adapter that loopback mode leaves out.
 #include "NamespacePair.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/maintenance/CSystemToolDlg.h"
 
 #include <QLabel>

@@ -4,9 +4,9 @@
 // a fleet that fails its upgrades shows "Upgrade fail"; no server process outlives the dialog.
 #include "SimFixture.h"
 #include "core/paths.h"
+#include "engine/PageLinkAdapter.h"
 #include "event_loop_wait.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/maintenance/CUpgradeConfigDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
 #include "store/CSqlManagement.h"

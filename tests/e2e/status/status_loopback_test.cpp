@@ -1,8 +1,8 @@
 // The status page against a simulated fleet on loopback: discovery lists the fleet (grey until
 // the reports arrive), paging, sorting, live search, rename and the transparent-bridge switch.
+#include "forms/requests/report_request.h"
 #include "pages/common/DeviceListModel.h"
 #include "pages/status/CSwitchSetMultiDlg.h"
-#include "pages/status/report_request.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "status_page_fixture.h"

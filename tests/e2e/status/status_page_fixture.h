@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SimFixture.h"
+#include "engine/PageLinkAdapter.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/status/CStatusDlg.h"
 #include "store/CSqlManagement.h"
 

@@ -1,13 +1,13 @@
 // The bridge wizard's dialog over its forms: the buttons follow the page, the survey page's word
 // enables "Next", the pages show what the forms hold, Save sends and closes, the close button
 // sends nothing. Writes screenshots of every page in English and Chinese.
+#include "forms/bridge/bridge_messages.h"
 #include "lang/language.h"
-#include "pages/bridge/wizard/CBridgeConfigDlg.h"
-#include "pages/bridge/wizard/CBridgeIPSetDlg.h"
-#include "pages/bridge/wizard/CBridgeSecureDlg.h"
-#include "pages/bridge/wizard/bridge_messages.h"
-#include "pages/config/CIpAddressCtrl.h"
-#include "pages/config/CWepDlg.h"
+#include "pages/bridge/CBridgeConfigDlg.h"
+#include "pages/bridge/CBridgeIPSetDlg.h"
+#include "pages/bridge/CBridgeSecureDlg.h"
+#include "pages/common/CWepDlg.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTEdit.h"
 #include "shell/widgets/message_box.h"

@@ -1,8 +1,8 @@
 #include "lang/language.h"
 #include "pages/common/QtPageServices.h"
-#include "pages/config/CIpAddressCtrl.h"
 #include "pages/config/CWirelessSetDlg.h"
 #include "pages/config/CWpaDlg.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CTEdit.h"
 #include "unit/forms/wireless_records.h"
 

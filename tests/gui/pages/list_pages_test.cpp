@@ -1,7 +1,8 @@
 #include "core/CodePage.h"
+#include "engine/PageLinkAdapter.h"
+#include "forms/common/page_ids.h"
 #include "pages/bridge/CBridgeDlg.h"
 #include "pages/common/DeviceListPanel.h"
-#include "pages/common/PageLinkAdapter.h"
 #include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
 #include "pages/maintenance/CInstallHelpDlg.h"
@@ -10,7 +11,6 @@
 #include "pages/maintenance/CSystemToolDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
 #include "pages/status/CStatusDlg.h"
-#include "shell/forms/page_ids.h"
 #include "shell/widgets/CTMultiPages.h"
 #include "store/CSqlManagement.h"
 #include "unit/forms/status_fakes.h"
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ConsolePagesTest, EveryPageHasOneEntryAndTheContainerGetsThemAll) {
     std::vector<int> ids;
-    for (const PageEntry& entry : ConsolePageEntries()) {
+    for (const PageEntry& entry : ConsolePages(ShellLook{}, services)) {
         ids.push_back(entry.pageId);
     }
     std::sort(ids.begin(), ids.end());

@@ -1,5 +1,5 @@
+#include "forms/status/status_columns.h"
 #include "pages/common/DeviceListModel.h"
-#include "pages/status/status_columns.h"
 #include "unit/forms/status_fakes.h"
 
 #include <QAbstractItemModelTester>

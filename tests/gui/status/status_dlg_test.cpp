@@ -6,6 +6,7 @@
 #include "pages/status/ScanMacDlg.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
+#include "shell/window/CChildDlg.h"
 #include "unit/forms/status_fakes.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/bridge/bridge_seams.h"
+#include "forms/common/bridge_seams.h"
 #include "status_fakes.h"
 
 #include <map>

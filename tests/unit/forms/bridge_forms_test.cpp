@@ -1,7 +1,7 @@
+#include "forms/bridge/BridgePageForm.h"
+#include "forms/bridge/BridgeSurveyForm.h"
+#include "forms/bridge/survey_texts.h"
 #include "link/log.h"
-#include "pages/bridge/BridgePageForm.h"
-#include "pages/bridge/BridgeSurveyForm.h"
-#include "pages/bridge/survey_texts.h"
 #include "unit/forms/status_fakes.h"
 #include "unit/forms/survey_fakes.h"
 

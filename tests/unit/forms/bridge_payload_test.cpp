@@ -2,9 +2,9 @@
 // literals here on purpose.
 #include "bridge_fakes.h"
 #include "core/CodePage.h"
-#include "pages/bridge/wizard/CBridgeIPSetForm.h"
-#include "pages/bridge/wizard/CBridgeSecureForm.h"
-#include "pages/bridge/wizard/config_bridge.h"
+#include "forms/bridge/CBridgeIPSetForm.h"
+#include "forms/bridge/CBridgeSecureForm.h"
+#include "forms/requests/config_bridge.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // device is offered, and the checks with the messages the operator sees.
 #include "bridge_fakes.h"
 #include "core/CodePage.h"
-#include "pages/bridge/wizard/CBridgeIPSetForm.h"
-#include "pages/bridge/wizard/CBridgeSecureForm.h"
-#include "pages/config/wireless_controls.h"
+#include "forms/bridge/CBridgeIPSetForm.h"
+#include "forms/bridge/CBridgeSecureForm.h"
+#include "forms/rules/wireless_controls.h"
 
 #include <gtest/gtest.h>
 

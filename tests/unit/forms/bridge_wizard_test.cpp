@@ -2,8 +2,8 @@
 // with the one bridge request it sends.
 #include "bridge_fakes.h"
 #include "core/CodePage.h"
+#include "forms/bridge/BridgeWizardForm.h"
 #include "link/log.h"
-#include "pages/bridge/wizard/BridgeWizardForm.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "pages/config/CWirelessSetForm.h"
-#include "pages/config/config_save.h"
+#include "forms/config/CWirelessSetForm.h"
+#include "forms/config/config_save.h"
 #include "unit/forms/status_fakes.h"
 #include "unit/forms/wireless_records.h"
 

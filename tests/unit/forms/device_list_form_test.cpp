@@ -1,5 +1,5 @@
-#include "pages/common/DeviceListForm.h"
-#include "pages/status/status_columns.h"
+#include "forms/common/DeviceListForm.h"
+#include "forms/status/status_columns.h"
 #include "unit/forms/status_fakes.h"
 
 #include <functional>

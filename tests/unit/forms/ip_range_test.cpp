@@ -1,5 +1,5 @@
-#include "pages/status/CIpsetMutilForm.h"
-#include "pages/status/ip_range.h"
+#include "forms/requests/ip_range.h"
+#include "forms/status/CIpsetMutilForm.h"
 #include "unit/forms/status_fakes.h"
 
 #include <gtest/gtest.h>

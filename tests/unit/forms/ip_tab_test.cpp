@@ -1,6 +1,6 @@
-#include "pages/config/CIPSetForm.h"
-#include "pages/config/address_rules.h"
-#include "pages/config/rule_messages.h"
+#include "forms/config/CIPSetForm.h"
+#include "forms/rules/address_rules.h"
+#include "forms/rules/rule_messages.h"
 #include "unit/forms/status_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pages/config/key_rules.h"
+#include "forms/rules/key_rules.h"
 
 #include <gtest/gtest.h>
 #include <string>

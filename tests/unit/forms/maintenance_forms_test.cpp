@@ -1,8 +1,8 @@
+#include "engine/PageLinkAdapter.h"
+#include "forms/maintenance/MaintenancePageForm.h"
+#include "forms/maintenance/SystemToolForm.h"
+#include "forms/requests/maintenance_requests.h"
 #include "link/AcTransmitManage.h"
-#include "pages/common/PageLinkAdapter.h"
-#include "pages/maintenance/MaintenancePageForm.h"
-#include "pages/maintenance/SystemToolForm.h"
-#include "pages/maintenance/maintenance_requests.h"
 #include "status_fakes.h"
 
 #include <gtest/gtest.h>

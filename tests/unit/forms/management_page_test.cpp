@@ -1,4 +1,4 @@
-#include "pages/config/ManagementPageForm.h"
+#include "forms/config/ManagementPageForm.h"
 #include "unit/forms/status_fakes.h"
 
 #include <chrono>

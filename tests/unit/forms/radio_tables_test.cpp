@@ -1,6 +1,6 @@
-#include "pages/config/device_type_sets.h"
-#include "pages/config/radio_lists.h"
-#include "pages/config/radio_tables.h"
+#include "forms/rules/device_type_sets.h"
+#include "forms/rules/radio_lists.h"
+#include "forms/rules/radio_tables.h"
 
 #include <gtest/gtest.h>
 

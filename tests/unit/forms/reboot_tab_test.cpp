@@ -1,4 +1,4 @@
-#include "pages/config/CTimeRebootForm.h"
+#include "forms/config/CTimeRebootForm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "pages/status/StatusPageForm.h"
-#include "pages/status/rename_request.h"
+#include "forms/requests/rename_request.h"
+#include "forms/status/StatusPageForm.h"
 #include "unit/forms/status_fakes.h"
 
 #include <gtest/gtest.h>

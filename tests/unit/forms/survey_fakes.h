@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/bridge/BridgeSurveyForm.h"
 #include "link/bytes.h"
-#include "pages/bridge/BridgeSurveyForm.h"
 
 #include <algorithm>
 #include <map>

@@ -1,5 +1,5 @@
-#include "pages/status/ScanMacForm.h"
-#include "pages/status/SwitchSetForm.h"
+#include "forms/status/ScanMacForm.h"
+#include "forms/status/SwitchSetForm.h"
 #include "unit/forms/status_fakes.h"
 
 #include <gtest/gtest.h>

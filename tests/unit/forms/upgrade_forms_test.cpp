@@ -1,5 +1,5 @@
-#include "pages/maintenance/CUpgradeConfigForm.h"
-#include "pages/maintenance/MaintenancePageForm.h"
+#include "forms/maintenance/CUpgradeConfigForm.h"
+#include "forms/maintenance/MaintenancePageForm.h"
 #include "status_fakes.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/CodePage.h"
-#include "pages/config/address_rules.h"
-#include "pages/config/character_rules.h"
+#include "forms/rules/address_rules.h"
+#include "forms/rules/character_rules.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "pages/config/CVlanForm.h"
+#include "forms/config/CVlanForm.h"
 #include "unit/forms/status_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "pages/config/CWirelessSetForm.h"
-#include "pages/config/radio_tables.h"
+#include "forms/config/CWirelessSetForm.h"
+#include "forms/rules/radio_tables.h"
 #include "unit/forms/wireless_records.h"
 
 #include <gtest/gtest.h>

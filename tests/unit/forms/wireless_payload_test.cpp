@@ -1,4 +1,4 @@
-#include "pages/config/CWirelessSetForm.h"
+#include "forms/config/CWirelessSetForm.h"
 #include "unit/forms/wireless_records.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "forms/bridge/BridgeSurveyForm.h"
+#include "forms/common/DeviceListForm.h"
+#include "forms/common/PageWorker.h"
+#include "forms/common/bridge_seams.h"
+#include "lang/language.h"
+
+#include <atomic>
+#include <functional>
+
+namespace cpe {
+
+// The bridge page without its widgets: the stored devices with an "Operate" cell per row that
+// opens the bridge wizard for that device, the bridge target the survey and the wizard read, and
+// the worker that sends the survey request.
+class BridgePageForm : public ISurveyRequester {
+public:
+    static constexpr int kPageId = 135;
+    static constexpr int kRefreshTimer = 1000;
+    static constexpr int kRefreshDelayMs = 2000;
+    // Runs the wizard for the device (a copy of its stored record) and returns when it closes.
+    using WizardLauncher = std::function<void(const ap_info_stu& device)>;
+
+    BridgePageForm(IDeviceListStore& store, IPageLink& link, IPageHost& host, IPageTimers& timers,
+                   IOperatorMessages& messages);
+
+    DeviceListForm& list() { return list_; }
+    const DeviceListForm& list() const { return list_; }
+    int operateColumn() const { return operateColumn_; }
+    void SetWizardLauncher(WizardLauncher launcher) { openWizard_ = std::move(launcher); }
+
+    // A click on a grid cell (row from 0 below the header); "Operate" runs the whole sequence:
+    // the row becomes the target, the container's refresh pauses, the mode switch is checked, the
+    // wizard runs, the refresh resumes and the list is read again two seconds later.
+    void OnCellClicked(int row, int column);
+    void OnTimer(int id);
+
+    const BridgeTarget& target() const { return target_; }
+    // SearchApThreadFunc on the survey worker, for the current target.
+    void RequestSurvey() override;
+    int TargetTypeCode() const override { return target_.typeCode; }
+    bool RequestSent() const override { return requestSent_; }
+    PageWorker& surveyWorker() { return surveyWorker_; }
+
+private:
+    IDeviceListStore& store_;
+    IPageLink& link_;
+    IPageHost& host_;
+    IPageTimers& timers_;
+    IOperatorMessages& messages_;
+    DeviceListForm list_;
+    int operateColumn_;
+    BridgeTarget target_;
+    WizardLauncher openWizard_;
+    std::atomic<bool> requestSent_{true};
+    PageWorker surveyWorker_; // last: stopped before the rest goes
+};
+
+// The mode switch positions in which a device may be turned into a station.
+bool ModeSwitchAllowsBridge(int modeButtonStatus);
+
+// The survey request to one device: type 6 with no payload, logged as the bridge page logs it.
+void SearchApThreadFunc(IPageLink& link, const BridgeTarget& target);
+
+// The refusal of "Operate" for a device whose mode switch is at the access-point position.
+inline constexpr const char* kModeSwitchRefusal = CPE_TR(
+    "The Mode Switch is at AP position, please switch it to Off position to modify to other operating mode.");
+
+} // namespace cpe
