@@ -8,7 +8,8 @@ endif()
 
 add_library(cpe_policy INTERFACE)
 target_compile_features(cpe_policy INTERFACE cxx_std_20)
-target_compile_options(cpe_policy INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(cpe_policy INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+                                            -Wold-style-cast)
 if(CPE_WERROR)
   target_compile_options(cpe_policy INTERFACE -Werror)
 endif()
