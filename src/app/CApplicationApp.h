@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <memory>
 
+class QDialog;
+
 namespace cpe {
 
 class CApplicationDlg;
@@ -20,7 +22,8 @@ class SignalBridge;
 class CApplicationApp : public QApplication {
     Q_OBJECT
 public:
-    static constexpr int kExitSecondInstance = 0; // the second instance ends silently
+    // A second console ends silently; refused by another program (the agent), it says which.
+    static constexpr int kExitSecondInstance = 0;
 
     CApplicationApp(int& argc, char** argv);
     ~CApplicationApp() override;
@@ -39,6 +42,7 @@ private:
     std::unique_ptr<PageStoreAdapter> pageStore_;
     std::unique_ptr<CApplicationDlg> main_;
     SignalBridge* signals_ = nullptr;
+    QDialog* refusal_ = nullptr; // while the refusal box is up, so a signal can close it
 };
 
 } // namespace cpe

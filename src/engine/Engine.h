@@ -8,6 +8,7 @@
 #include "link/IDeviceStore.h"
 #include "store/CSqlManagement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,10 @@ struct EngineOptions {
     // Tests lay out their own application folder; empty: the process's own.
     std::optional<PathEnvironment> environment;
     std::function<void(const ap_packet_info&)> answerObserver; // handed to the link (LinkOptions)
+    // What the single-instance lock tells a program it refuses; the program defaults to
+    // `program`, the systemd unit is found by the engine.
+    InstanceHolder holder;
+    std::chrono::milliseconds heartbeatCheck = kHeartbeatCheckPeriod; // handed to the link
 };
 
 // The engine both programs run on, brought up in one order: paths, log, the single-instance lock,
