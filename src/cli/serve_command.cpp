@@ -76,6 +76,9 @@ int RunServe(const ServeArgs& args, std::ostream& out, std::ostream& err) {
     sockaddr_in bound = *address;
     bound.sin_port = htons(server.port());
     const std::string url = "http://" + agent::AddressText(bound);
+    InstanceHolder self = session.engine().instance().self();
+    self.url = url; // the port the system chose, when 0 was asked
+    session.engine().instance().SetHolder(std::move(self));
     if (!agent::IsLoopbackAddress(bound)) {
         // Anyone who reaches the address reads the inventory: the operator chose it, say so.
         err << "cpe-cli: serving on " << url << ", which is not a loopback address\n";

@@ -102,6 +102,16 @@ std::string OwnServiceUnit(const std::string& cgroupFile) {
 
 SingleInstanceLock::SingleInstanceLock(std::string name) : name_(std::move(name)) {}
 
+void SingleInstanceLock::SetHolder(InstanceHolder self) {
+    std::lock_guard lock(selfMutex_);
+    self_ = std::move(self);
+}
+
+InstanceHolder SingleInstanceLock::self() const {
+    std::lock_guard lock(selfMutex_);
+    return self_;
+}
+
 SingleInstanceLock::~SingleInstanceLock() {
     if (answering_.joinable()) {
         const std::uint64_t one = 1;
@@ -156,9 +166,6 @@ bool SingleInstanceLock::Acquire() {
 }
 
 void SingleInstanceLock::Answer() {
-    InstanceHolder me = self_;
-    me.pid = me.pid > 0 ? me.pid : static_cast<long>(::getpid());
-    const std::string answer = EncodeHolder(me);
     for (;;) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
@@ -169,6 +176,9 @@ void SingleInstanceLock::Answer() {
         }
         const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer >= 0) {
+            InstanceHolder me = self();
+            me.pid = me.pid > 0 ? me.pid : static_cast<long>(::getpid());
+            const std::string answer = EncodeHolder(me);
             // Never waits for the asker: what does not fit its buffer at once is not sent.
             [[maybe_unused]] const auto n = ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
             ::close(peer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,8 +39,10 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // What this process tells askers once it holds the lock; set before Acquire.
-    void SetHolder(InstanceHolder self) { self_ = std::move(self); }
+    // What this process tells askers once it holds the lock; may change while it is held (the
+    // agent learns its port after binding it).
+    void SetHolder(InstanceHolder self);
+    InstanceHolder self() const;
 
     // True when this process now holds the lock; false when another process holds it
     // (anotherInstance(), and holder() when it said who it is) or the socket cannot be made
@@ -56,6 +59,7 @@ private:
     int fd_ = -1;
     int wake_ = -1; // eventfd that ends the answering thread
     bool anotherInstance_ = false;
+    mutable std::mutex selfMutex_;
     InstanceHolder self_;
     std::optional<InstanceHolder> holder_;
     std::string error_;

@@ -60,6 +60,7 @@ public:
     const LanguageInfo& language() const { return language_; }
     bool loopback() const { return loopback_; }
     const SingleInstanceLock& instance() const { return instance_; }
+    SingleInstanceLock& instance() { return instance_; }
 
     bool storeOpen() const { return store_ && store_->IsOpen(); }
     bool linkRunning() const { return linkRunning_; }
