@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
@@ -72,6 +73,8 @@ TEST_F(AgentE2e, FleetOf50IsUpPassesPromtoolAndDevicesMatchTheList) {
 
     // The lock names the agent, with the command that stops it.
     std::string refused;
+    std::filesystem::create_directories(PathIn("second"));
+    std::filesystem::create_directories(PathIn("list"));
     EXPECT_EQ(Shell(Cli() + " list --loopback --seconds 1 --home '" + PathIn("second") + "'", refused), 4);
     const std::string pid = std::to_string(serve_.Pid());
     EXPECT_NE(refused.find("cpe-cli serve (pid " + pid + ", http://127.0.0.1:" + std::to_string(port_) + ")"),
