@@ -7,6 +7,7 @@
 #include "agent/exposition.h"
 #include "agent/fleet_metrics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

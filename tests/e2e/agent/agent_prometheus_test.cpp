@@ -3,7 +3,6 @@
 // cpe-cli serve; one real Prometheus, started here (never as a service), scrapes the three every
 // second. Its HTTP API must sum 100 devices up, and every query of the Grafana dashboard must run.
 // Needs root (ip netns) and the prometheus package; exits 77 (skipped) otherwise.
-#include "HttpProbe.h"
 #include "NamespacePair.h"
 #include "SimProcess.h"
 
@@ -43,20 +42,6 @@ std::uint16_t FreePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(fd);
     return ntohs(a.sin_port);
-}
-
-std::string UrlEncode(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 struct Segment {
@@ -124,10 +109,13 @@ protected:
             << why;
     }
 
-    // The query's result through the HTTP API; null when it failed.
+    // The query's result through the HTTP API (curl encodes it); null when it failed.
     nlohmann::json Query(const std::string& promql) {
-        const HttpReply r = HttpGet("127.0.0.1", port_, "/api/v1/query?query=" + UrlEncode(promql), 5s);
-        auto body = nlohmann::json::parse(r.body, nullptr, false);
+        std::string out;
+        RunCommand({"curl", "-s", "-m", "5", "-G", "--data-urlencode", "query=" + promql,
+                    "http://127.0.0.1:" + std::to_string(port_) + "/api/v1/query"},
+                   &out);
+        auto body = nlohmann::json::parse(out, nullptr, false);
         if (!body.is_object() || body.value("status", "") != "success") {
             return nullptr;
         }

@@ -56,10 +56,30 @@ TEST(FleetMetrics, DevicesFleetAndCountersAsSeries) {
     const std::string text = RenderFleetMetrics(s, {"1.0.0", 1700000000.5});
     LoadLanguage(app.path(), kLcidEnglishUs);
 
-    EXPECT_TRUE(Has(text, "korva_cpe_up{mac=\"00:11:22:33:44:55\"} 1"));
-    EXPECT_TRUE(Has(text, "korva_cpe_up{mac=\"00:11:22:33:44:66\"} 0"));
-    EXPECT_TRUE(Has(text, "korva_cpe_up{mac=\"00:11:22:33:44:77\"} 0"));
-    EXPECT_TRUE(Has(text, "korva_cpe_uptime_seconds{mac=\"00:11:22:33:44:55\"} 3600"));
+    const char* const kLines[] = {
+        "korva_cpe_up{mac=\"00:11:22:33:44:55\"} 1",
+        "korva_cpe_up{mac=\"00:11:22:33:44:66\"} 0",
+        "korva_cpe_up{mac=\"00:11:22:33:44:77\"} 0",
+        "korva_cpe_uptime_seconds{mac=\"00:11:22:33:44:55\"} 3600",
+        "korva_cpe_status{mac=\"00:11:22:33:44:55\",status=\"Online\"} 1",
+        "korva_cpe_devices{state=\"up\"} 1",
+        "korva_cpe_devices{state=\"down\"} 1",
+        "korva_cpe_devices{state=\"searched\"} 1",
+        "korva_cpe_requests_sent_total{msg_type=\"2\"} 50",
+        "korva_cpe_requests_retransmitted_total{msg_type=\"2\"} 7",
+        "korva_cpe_requests_answered_total{msg_type=\"9\"} 1",
+        "korva_cpe_requests_given_up_total{msg_type=\"2\"} 1",
+        "korva_cpe_heartbeats_received_total 900",
+        "korva_cpe_heartbeats_acknowledged_total 899",
+        "korva_cpe_datagrams_dropped_total{port=\"9787\",reason=\"malformed\"} 4",
+        "korva_cpe_datagrams_dropped_total{port=\"9788\",reason=\"queue_full\"} 2",
+        "korva_cpe_store_write_failures_total 3",
+        "korva_cpe_agent_start_time_seconds 1700000000.5",
+        "korva_cpe_build_info{version=\"1.0.0\"} 1",
+    };
+    for (const char* line : kLines) {
+        EXPECT_TRUE(Has(text, line)) << line;
+    }
     const std::string model = GetApTypeName(1);
     EXPECT_TRUE(
         Has(text, "korva_cpe_info{mac=\"00:11:22:33:44:55\",ip=\"10.0.0.2\",name=\"Pier \\\"north\\\"\\n"
@@ -68,24 +88,9 @@ TEST(FleetMetrics, DevicesFleetAndCountersAsSeries) {
                       "\",version=\"V1.2.3\",work_mode=\"AP\",ssid=\"Harbour\\\\5\",channel=\"Auto\","
                       "security=\"WPA2_PSK\"} 1"))
         << text.substr(0, 3000);
-    EXPECT_TRUE(Has(text, "korva_cpe_status{mac=\"00:11:22:33:44:55\",status=\"Online\"} 1"));
     EXPECT_EQ(text.find("status=\"\""), std::string::npos) << "no status for a device that has not reported";
     EXPECT_NE(text.find("korva_cpe_info{mac=\"00:11:22:33:44:77\""), std::string::npos);
-    EXPECT_TRUE(Has(text, "korva_cpe_devices{state=\"up\"} 1"));
-    EXPECT_TRUE(Has(text, "korva_cpe_devices{state=\"down\"} 1"));
-    EXPECT_TRUE(Has(text, "korva_cpe_devices{state=\"searched\"} 1"));
-    EXPECT_TRUE(Has(text, "korva_cpe_requests_sent_total{msg_type=\"2\"} 50"));
-    EXPECT_TRUE(Has(text, "korva_cpe_requests_retransmitted_total{msg_type=\"2\"} 7"));
-    EXPECT_TRUE(Has(text, "korva_cpe_requests_answered_total{msg_type=\"9\"} 1"));
-    EXPECT_TRUE(Has(text, "korva_cpe_requests_given_up_total{msg_type=\"2\"} 1"));
     EXPECT_EQ(text.find("msg_type=\"4\""), std::string::npos) << "types never sent stay out";
-    EXPECT_TRUE(Has(text, "korva_cpe_heartbeats_received_total 900"));
-    EXPECT_TRUE(Has(text, "korva_cpe_heartbeats_acknowledged_total 899"));
-    EXPECT_TRUE(Has(text, "korva_cpe_datagrams_dropped_total{port=\"9787\",reason=\"malformed\"} 4"));
-    EXPECT_TRUE(Has(text, "korva_cpe_datagrams_dropped_total{port=\"9788\",reason=\"queue_full\"} 2"));
-    EXPECT_TRUE(Has(text, "korva_cpe_store_write_failures_total 3"));
-    EXPECT_TRUE(Has(text, "korva_cpe_agent_start_time_seconds 1700000000.5"));
-    EXPECT_TRUE(Has(text, "korva_cpe_build_info{version=\"1.0.0\"} 1"));
     EXPECT_NE(text.find("# TYPE korva_cpe_requests_sent_total counter\n"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos) << "a key leaked";
 }
