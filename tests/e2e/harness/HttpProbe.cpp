@@ -43,7 +43,7 @@ std::string HttpReply::Header(const std::string& name) const {
 }
 
 HttpReply HttpExchange(const std::string& host, std::uint16_t port, const std::string& request,
-                       std::chrono::milliseconds timeout) {
+                       std::chrono::milliseconds timeout, bool untilClosed) {
     HttpReply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -69,7 +69,7 @@ HttpReply HttpExchange(const std::string& host, std::uint16_t port, const std::s
     const bool head = request.rfind("HEAD ", 0) == 0;
     std::string raw;
     char buffer[65536];
-    while (!Complete(raw, head)) {
+    while (untilClosed || !Complete(raw, head)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {

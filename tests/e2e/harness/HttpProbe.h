@@ -16,8 +16,9 @@ struct HttpReply {
     std::string Header(const std::string& name) const; // case-insensitive; empty when absent
 };
 
+// `untilClosed`: keeps reading after the first reply until the server closes (several requests).
 HttpReply HttpExchange(const std::string& host, std::uint16_t port, const std::string& request,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10), bool untilClosed = false);
 HttpReply HttpGet(const std::string& host, std::uint16_t port, const std::string& path,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
