@@ -85,16 +85,21 @@ TEST_F(AgentE2e, FleetOf50IsUpPassesPromtoolAndDevicesMatchTheList) {
     // At its end the agent releases every device; it never sent anything but discovery, report
     // requests and heartbeat acknowledgements before.
     ASSERT_EQ(serve_.Stop(), 0);
-    Events().Refresh();
-    std::set<std::string> released;
+    auto released = [](const std::vector<nlohmann::json>& lines) {
+        std::set<std::string> macs;
+        for (const auto& line : lines) {
+            if (line.value("dir", "") == "rx" && line.value("msg_type", 0) == 17) {
+                macs.insert(line.value("mac", ""));
+            }
+        }
+        return macs.size();
+    };
+    EXPECT_TRUE(Events().WaitFor([&](const auto& lines) { return released(lines) == 50u; }, 5s))
+        << released(Events().Lines());
     for (const auto& line : Events().Matching({{"dir", "rx"}})) {
         const int type = line.value("msg_type", 0);
         EXPECT_TRUE(type == 1 || type == 2 || type == 15 || type == 17) << line.dump();
-        if (type == 17) {
-            released.insert(line.value("mac", ""));
-        }
     }
-    EXPECT_EQ(released.size(), 50u);
 
     // The inventory is what cpe-cli list prints (but for the up-time, which went on).
     std::string listed;
@@ -184,7 +189,8 @@ TEST_F(AgentE2e, MalformedAndRefusedRequestsGet4xxAndTheAgentStaysUp) {
     // One connection, two requests: kept alive between them.
     const HttpReply two = HttpExchange("127.0.0.1", port_,
                                        "GET /healthz HTTP/1.1\r\n" + host + "\r\nGET /healthz HTTP/1.1\r\n" +
-                                           host + "Connection: close\r\n\r\n");
+                                           host + "Connection: close\r\n\r\n",
+                                       5s, true);
     EXPECT_EQ(two.status, 200);
     EXPECT_NE(two.body.find("HTTP/1.1 200"), std::string::npos) << "the second answer follows the first";
 
