@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace cpe::agent {
@@ -62,8 +63,18 @@ void BM_Collect(benchmark::State& state) {
 }
 BENCHMARK(BM_Collect)->Arg(kDevices)->Unit(benchmark::kMillisecond);
 
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Arguments: seconds, and whether the server is scraped (0: the same window unscraped, the
+// baseline of the run).
 void BM_ScrapedFleet(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
+    const bool scraped = state.range(1) != 0;
     for (auto _ : state) {
         bench::BenchDir dir;
         CSqlManagement store(dir.path());
@@ -84,8 +95,9 @@ void BM_ScrapedFleet(benchmark::State& state) {
             state.SkipWithError(("cpe-sim: " + why).c_str());
             return;
         }
-        AgentService service(store, link, {"1.0.0", 0}, [](const std::vector<FleetDevice>&) { return "[]"; },
-                             [] { return true; });
+        AgentService service(
+            store, link, {"1.0.0", 0}, [](const std::vector<FleetDevice>&) { return "[]"; },
+            [] { return true; });
         AgentServer server(service);
         std::string error;
         sockaddr_in any{};
@@ -107,12 +119,17 @@ void BM_ScrapedFleet(benchmark::State& state) {
             }
         }
         const auto before = link.counters();
+        const double cpu0 = CpuSeconds();
         std::vector<double> scrapeMs;
         std::size_t bytes = 0;
         std::size_t up = 0;
         const auto t0 = Clock::now();
         for (int s = 0; s < seconds; ++s) {
             const auto start = Clock::now();
+            if (!scraped) {
+                std::this_thread::sleep_until(start + 1s);
+                continue;
+            }
             const e2e::HttpReply reply = e2e::HttpGet("127.0.0.1", server.port(), "/metrics", 10s);
             scrapeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             bytes = reply.body.size();
@@ -126,6 +143,7 @@ void BM_ScrapedFleet(benchmark::State& state) {
         // Let the last heartbeats of the window reach the manager thread before counting.
         std::this_thread::sleep_for(200ms);
         const auto after = link.counters();
+        state.counters["cpu_pct_one_core"] = 100.0 * (CpuSeconds() - cpu0) / wall;
         server.Stop();
         sim.Stop();
         std::sort(scrapeMs.begin(), scrapeMs.end());
@@ -136,11 +154,17 @@ void BM_ScrapedFleet(benchmark::State& state) {
         state.counters["scrape_ms_median"] = scrapeMs.empty() ? 0 : scrapeMs[scrapeMs.size() / 2];
         state.counters["scrape_ms_max"] = scrapeMs.empty() ? 0 : scrapeMs.back();
         state.counters["heartbeats_received"] = static_cast<double>(after.heartbeats - before.heartbeats);
-        state.counters["heartbeats_acknowledged"] = static_cast<double>(after.acknowledged - before.acknowledged);
+        state.counters["heartbeats_acknowledged"] =
+            static_cast<double>(after.acknowledged - before.acknowledged);
         state.counters["queue_drops"] = static_cast<double>(after.dropped[1] - before.dropped[1]);
     }
 }
-BENCHMARK(BM_ScrapedFleet)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScrapedFleet)
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace cpe::agent
