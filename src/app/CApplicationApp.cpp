@@ -1,5 +1,6 @@
 #include "app/CApplicationApp.h"
 
+#include "app/instance_refusal.h"
 #include "app/signal_bridge.h"
 #include "doctor/Doctor.h"
 #include "link/log.h"
@@ -51,6 +52,9 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
         if (main_) {
             main_->done(QDialog::Accepted);
         }
+        if (refusal_) {
+            refusal_->reject();
+        }
     });
     EngineOptions engineOptions;
     engineOptions.program = "cpe-assistant " CPE_VERSION;
@@ -74,6 +78,14 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     };
     engine_ = std::make_unique<Engine>(std::move(engineOptions));
     if (engine_->Begin() != Engine::Start::Running) {
+        if (const std::string text = InstanceRefusalText(engine_->instance().holder()); !text.empty()) {
+            LOG_INFO("refused: %s", text.c_str());
+            QMessageBox box;
+            PrepareRefusalBox(box, text);
+            refusal_ = &box;
+            box.exec();
+            refusal_ = nullptr;
+        }
         return kExitSecondInstance;
     }
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <memory>
 
+class QDialog;
+
 namespace cpe {
 
 class CApplicationDlg;
@@ -19,7 +21,8 @@ class SignalBridge;
 class CApplicationApp : public QApplication {
     Q_OBJECT
 public:
-    static constexpr int kExitSecondInstance = 0; // the second instance ends silently
+    // A second console ends silently; refused by another program (the agent), it says which.
+    static constexpr int kExitSecondInstance = 0;
 
     CApplicationApp(int& argc, char** argv);
     ~CApplicationApp() override;
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<CApplicationDlg> main_;
     SignalBridge* signals_ = nullptr;
+    QDialog* refusal_ = nullptr; // while the refusal box is up, so a signal can close it
 };
 
 } // namespace cpe

@@ -32,11 +32,24 @@ bool WaitForStopSignal(int ms) {
     }
 }
 
+std::string InstanceRefusal(const SingleInstanceLock& lock) {
+    std::string text = lock.error();
+    if (lock.holder()) {
+        text += ": " + DescribeHolder(*lock.holder());
+        if (const std::string stop = StopCommand(*lock.holder()); !stop.empty()) {
+            text += "; stop it with: " + stop;
+        }
+    }
+    return text;
+}
+
 CliSession::CliSession(const SessionArgs& args) : args_(args) {
     EngineOptions options;
     options.program = "cpe-cli";
     options.home = args.home;
     options.loopback = args.loopback;
+    options.holder = args.holder;
+    options.heartbeatCheck = args.heartbeatCheck;
     options.answerObserver = [this](const ap_packet_info& packet) { answers_.Record(packet); };
     engine_ = std::make_unique<Engine>(std::move(options));
 }
@@ -49,7 +62,7 @@ int CliSession::Start(std::ostream& err) {
     case Engine::Start::Running:
         break;
     case Engine::Start::AnotherInstance:
-        err << "cpe-cli: " << engine_->instance().error() << "\n";
+        err << "cpe-cli: " << InstanceRefusal(engine_->instance()) << "\n";
         return kExitAnotherInstance;
     case Engine::Start::LockFailed:
         err << "cpe-cli: " << engine_->instance().error() << "\n";

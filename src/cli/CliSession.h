@@ -31,7 +31,13 @@ struct SessionArgs {
     OutputFormat format = OutputFormat::Table;
     bool dryRun = false;
     int waitSeconds = 0; // how long a verification keeps asking; 0: the command's own default
+    // What the single-instance lock tells others (serve names itself and its address).
+    InstanceHolder holder;
+    std::chrono::milliseconds heartbeatCheck = kHeartbeatCheckPeriod;
 };
+
+// Why the engine did not start because of the lock: the holder and how to stop it when it said.
+std::string InstanceRefusal(const SingleInstanceLock& lock);
 
 // One run of the engine for a command: the start-up with its exit codes, the discovery that
 // fills the store, the devices' answers, and the pages' link and store services on it.

@@ -1,5 +1,6 @@
 #include "cli/discover_command.h"
 
+#include "agent/fleet_snapshot.h"
 #include "cli/CliSession.h"
 #include "engine/Engine.h"
 #include "engine/PageLinkAdapter.h"
@@ -8,39 +9,16 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <set>
 
 namespace cpe::cli {
 namespace {
 
 constexpr int kPassSeconds = 3;
 
-// Every stored device by address, then those that answered discovery but have not reported.
 std::vector<ListedDevice> CollectDevices(CSqlManagement& store, AcTransmitManage& link) {
     std::vector<ListedDevice> devices;
-    std::set<std::string> seen;
-    constexpr int kPageSize = 100;
-    for (int page = 1;; ++page) {
-        std::vector<ap_info_stu> rows;
-        int pages = 0;
-        int online = 0;
-        if (!store.GetApInfoList(1, "", kPageSize, page, true, rows, pages, online)) {
-            break;
-        }
-        for (auto& r : rows) {
-            seen.insert(r.mac());
-            devices.push_back({r, true});
-        }
-        if (page >= pages || rows.empty()) {
-            break;
-        }
-    }
-    std::vector<ap_info_stu> searched;
-    link.GetSearchedApList(searched, 1 << 30);
-    for (auto& r : searched) {
-        if (!seen.contains(r.mac())) {
-            devices.push_back({r, false});
-        }
+    for (agent::FleetDevice& d : agent::CollectFleetDevices(store, link)) {
+        devices.push_back({std::move(d.record), d.reported});
     }
     return devices;
 }
@@ -57,7 +35,7 @@ int RunDiscover(const DiscoverArgs& args, std::ostream& out, std::ostream& err) 
     case Engine::Start::Running:
         break;
     case Engine::Start::AnotherInstance:
-        err << "cpe-cli: " << engine.instance().error() << "\n";
+        err << "cpe-cli: " << InstanceRefusal(engine.instance()) << "\n";
         return kExitAnotherInstance;
     case Engine::Start::LockFailed:
         err << "cpe-cli: " << engine.instance().error() << "\n";

@@ -5,6 +5,7 @@
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
 #include "cli/mac_argument.h"
+#include "cli/serve_command.h"
 #include "cli/survey_command.h"
 #include "cli/upgrade_command.h"
 #include "link/bytes.h"
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
         command.options(c, options);
         parsers.push_back(c);
     }
+    const ServeCommand serve = AddServeCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -339,6 +341,9 @@ int main(int argc, char** argv) {
         options.discover.mac = bytes;
     }
     BlockStopSignals();
+    if (serve.parser->parsed()) {
+        return serve.run();
+    }
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (parsers[i]->parsed()) {
             return commands[i].run(options);

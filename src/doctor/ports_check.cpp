@@ -46,6 +46,15 @@ CheckResult CheckPorts() {
         // Released at the end of this block: the probe must never keep a console from starting.
         SingleInstanceLock lock;
         if (!lock.Acquire() && lock.anotherInstance()) {
+            // A holder that says what it is (the agent, a cpe-cli command) is named with its stop
+            // command; a console is searched from or closed.
+            const auto& holder = lock.holder();
+            if (holder && !holder->program.empty() && holder->program.rfind("cpe-assistant", 0) != 0) {
+                return {CheckLevel::Warn,
+                        "ports",
+                        {CPE_TR("UDP ports 9785-9788 belong to %1"), {DescribeHolder(*holder)}},
+                        {CPE_TR("stop it first: %1"), {StopCommand(*holder)}}};
+            }
             return {CheckLevel::Warn,
                     "ports",
                     {CPE_TR("UDP ports 9785-9788 belong to a console that is running")},

@@ -24,9 +24,14 @@ Engine::Start Engine::Begin() {
     OpenLogFile();
     LOG_INFO("%s starting, application folder %s, data folder %s", options_.program, paths_.appDir.c_str(),
              paths_.dataDir.c_str());
+    InstanceHolder self = options_.holder;
+    self.program = self.program.empty() ? options_.program : self.program;
+    self.unit = OwnServiceUnit();
+    instance_.SetHolder(std::move(self));
     if (!instance_.Acquire()) {
-        LOG_INFO("single instance \"%s\": %s; this one ends", instance_.name().c_str(),
-                 instance_.error().c_str());
+        const std::string holder = instance_.holder() ? DescribeHolder(*instance_.holder()) : "not known";
+        LOG_INFO("single instance \"%s\": %s (held by %s); this one ends", instance_.name().c_str(),
+                 instance_.error().c_str(), holder.c_str());
         return instance_.anotherInstance() ? Start::AnotherInstance : Start::LockFailed;
     }
     LoadLanguagePack();
@@ -88,6 +93,7 @@ void Engine::StartStoreAndLink() {
     };
     options.link.loopback = loopback_;
     options.link.answerObserver = options_.answerObserver;
+    options.link.heartbeatCheck = options_.heartbeatCheck;
     options.retransmissionMax = settings_.retransmissionMax;
     options.retransmissionIntervalMs = settings_.retransmissionInterval;
     devices_ = std::make_unique<DeviceStack>(std::move(options));

@@ -6,6 +6,7 @@
 #include "engine/DeviceStack.h"
 #include "lang/language.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,10 @@ struct EngineOptions {
     // Tests lay out their own application folder; empty: the process's own.
     std::optional<PathEnvironment> environment;
     std::function<void(const ap_packet_info&)> answerObserver; // handed to the link (LinkOptions)
+    // What the single-instance lock tells a program it refuses; the program defaults to
+    // `program`, the systemd unit is found by the engine.
+    InstanceHolder holder;
+    std::chrono::milliseconds heartbeatCheck = kHeartbeatCheckPeriod; // handed to the link
 };
 
 // The engine every program runs on, brought up in one order: paths, log, the single-instance lock,
@@ -53,6 +58,7 @@ public:
     const LanguageInfo& language() const { return language_; }
     bool loopback() const { return loopback_; }
     const SingleInstanceLock& instance() const { return instance_; }
+    SingleInstanceLock& instance() { return instance_; }
 
     bool storeOpen() const { return devices_ && devices_->storeOpen(); }
     bool linkRunning() const { return linkRunning_; }

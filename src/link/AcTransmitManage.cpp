@@ -33,7 +33,7 @@ SocketOptions SocketFor(std::uint16_t port, bool broadcast, int buffers) {
 
 AcTransmitManage::AcTransmitManage(IDeviceStore& store, LinkOptions options)
     : store_(store), options_(std::move(options)), upTimes_(store) {
-    const std::uint16_t ports[kQueues] = {kPortDiscoverRecv, kPortHeartbeat, kPortConfig};
+    const std::uint16_t* ports = kReceivePorts;
     const char* names[kQueues] = {"discover", "heartbeat", "config"};
     const Handler handlers[kQueues] = {&AcTransmitManage::ManageEach<&AcTransmitManage::ManageDiscoverPacket>,
                                        &AcTransmitManage::ManageHeartbeatPackets,
@@ -103,7 +103,7 @@ bool AcTransmitManage::Init(int retransmissionCount, int retransmissionIntervalM
     }
     if (options_.timerThreads) {
         threads_.emplace_back([this] {
-            while (TimerSleep(10000)) {
+            while (TimerSleep(static_cast<int>(options_.heartbeatCheck.count()))) {
                 CheckManageApHeartbeat();
             }
         });
@@ -165,7 +165,9 @@ AcTransmitManage::Counters AcTransmitManage::counters() const {
     for (int q = 0; q < kQueues; ++q) {
         c.queued[q] = receivers_[q]->queued;
         c.dropped[q] = receivers_[q]->dropped;
+        c.malformed[q] = receivers_[q]->malformed;
     }
+    c.heartbeats = receivers_[kHeartbeat]->accepted;
     c.acknowledged = acknowledged_;
     return c;
 }
@@ -182,6 +184,8 @@ bool AcTransmitManage::PassesFilter(const ap_packet_info& packet) const {
 void AcTransmitManage::ReceiveLoop(Receiver& r) {
     using Clock = std::chrono::steady_clock;
     auto lastDropLog = Clock::now() - std::chrono::seconds(1);
+    auto lastMalformedLog = lastDropLog;
+    std::uint64_t malformedLogged = 0;
     ReceiveBatch received;
     std::vector<ap_packet_info> accepted;
     accepted.reserve(ReceiveBatch::kSize);
@@ -196,6 +200,14 @@ void AcTransmitManage::ReceiveLoop(Receiver& r) {
             if (!Accept(r, received.from(i), received.data(i), received.length(i), record)) {
                 accepted.pop_back();
             }
+        }
+        // A faulty sender may send many: one line a second at most, with the count since the last.
+        if (const std::uint64_t malformed = r.malformed;
+            malformed != malformedLogged && Clock::now() - lastMalformedLog >= std::chrono::seconds(1)) {
+            lastMalformedLog = Clock::now();
+            LOG_ERROR("port %u: %llu malformed datagrams dropped", static_cast<unsigned>(r.port),
+                      static_cast<unsigned long long>(malformed - malformedLogged));
+            malformedLogged = malformed;
         }
         if (accepted.empty()) {
             continue;
@@ -222,10 +234,16 @@ void AcTransmitManage::ReceiveLoop(Receiver& r) {
     }
 }
 
-bool AcTransmitManage::Accept(const Receiver& r, const sockaddr_in& from, const std::uint8_t* data,
+bool AcTransmitManage::Accept(Receiver& r, const sockaddr_in& from, const std::uint8_t* data,
                               std::size_t length, ap_packet_info& record) const {
-    return AcceptDatagram(r.port, from, data, length, record) &&
-           (r.port == kPortConfig || PassesFilter(record));
+    if (!AcceptDatagram(r.port, from, data, length, record)) {
+        if (!IsWellFormedDatagram(data, length)) {
+            ++r.malformed; // another message type is not for this port, but not malformed
+        }
+        return false;
+    }
+    ++r.accepted;
+    return r.port == kPortConfig || PassesFilter(record);
 }
 
 bool AcTransmitManage::ReceiveDatagram(std::uint16_t port, const sockaddr_in& from,

@@ -10,11 +10,15 @@
 #include "link/UpTimeWriter.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <thread>
 
 namespace cpe {
+
+// The heartbeat check's period: a device that falls silent leaves at the fourth check.
+inline constexpr std::chrono::milliseconds kHeartbeatCheckPeriod{10000};
 
 struct LinkOptions {
     bool loopback = false;            // only lo, never the limited broadcast
@@ -25,6 +29,8 @@ struct LinkOptions {
     // Sees every port-9788 packet before it is handled (on the manager thread): cpe-cli waits on
     // it for the devices' answers. Must not block.
     std::function<void(const ap_packet_info&)> answerObserver;
+    // Shorter only where a test or a demo runs devices faster than real ones (cpe-cli serve).
+    std::chrono::milliseconds heartbeatCheck = kHeartbeatCheckPeriod;
 };
 
 // The console's side of the device protocol: sockets, receive and manager threads, discovery,
@@ -78,13 +84,17 @@ public:
     void GetSearchedApList(std::vector<ap_info_stu>& list, int limit, const std::string* search = nullptr);
     bool survey_complete() const { return surveyComplete_.load(); }
 
-    // Datagrams queued and dropped (queue full) per receive port since Init, and heartbeats
-    // acknowledged: what a flood or a slow store costs.
+    // Datagrams queued, dropped (queue full) and malformed (shorter than a header, longer than a
+    // datagram, or without the magic) per receive port, heartbeats received and acknowledged:
+    // what a flood, a faulty sender or a slow store costs. Counted from construction.
     struct Counters {
-        std::uint64_t queued[3] = {};  // 9785, 9787, 9788
-        std::uint64_t dropped[3] = {}; // same order
+        std::uint64_t queued[3] = {};    // 9785, 9787, 9788
+        std::uint64_t dropped[3] = {};   // same order
+        std::uint64_t malformed[3] = {}; // same order
+        std::uint64_t heartbeats = 0;    // passed the heartbeat port's receive test
         std::uint64_t acknowledged = 0;
     };
+    static constexpr std::uint16_t kReceivePorts[3] = {kPortDiscoverRecv, kPortHeartbeat, kPortConfig};
     Counters counters() const;
 
     const ManagedApTable& managed() const { return table_; }
@@ -104,7 +114,7 @@ private:
         BoundedQueue<ap_packet_info> queue;
         AutoResetEvent event;
         std::atomic<bool> stopRecv{false}, stopManage{false};
-        std::atomic<std::uint64_t> queued{0}, dropped{0};
+        std::atomic<std::uint64_t> queued{0}, dropped{0}, malformed{0}, accepted{0};
         explicit Receiver(std::size_t capacity) : queue(capacity) {}
     };
 
@@ -136,7 +146,8 @@ private:
     void ManageLoop(Receiver& r);
     // The receive thread's test of one datagram: the port's receive test, then (but on the
     // configuration port) the MAC filter.
-    bool Accept(const Receiver& r, const sockaddr_in& from, const std::uint8_t* data, std::size_t length,
+    // Counts what it accepts and what is malformed.
+    bool Accept(Receiver& r, const sockaddr_in& from, const std::uint8_t* data, std::size_t length,
                 ap_packet_info& record) const;
     template <void (AcTransmitManage::*handler)(const ap_packet_info&)>
     void ManageEach(std::span<const ap_packet_info> packets) {

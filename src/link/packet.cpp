@@ -59,11 +59,13 @@ std::uint64_t MacKey(const std::uint8_t* mac) {
     return key;
 }
 
+bool IsWellFormedDatagram(const std::uint8_t* data, std::size_t length) {
+    return data && length >= kHeaderSize && length <= kMaxDatagram &&
+           GetU16(data + header_offset::kMagic) == kPacketMagic;
+}
+
 bool PassesReceiveTest(std::uint16_t port, const std::uint8_t* data, std::size_t length) {
-    if (!data || length < kHeaderSize || length > kMaxDatagram) {
-        return false;
-    }
-    if (GetU16(data + header_offset::kMagic) != kPacketMagic) {
+    if (!IsWellFormedDatagram(data, length)) {
         return false;
     }
     std::uint16_t type = GetU16(data + header_offset::kMsgType);

@@ -49,12 +49,14 @@ PacketHeader ReadHeader(const std::uint8_t* packet);
 std::size_t BuildPacket(PacketBuffer& out, std::uint16_t msgType, const MacArg& mac,
                         const std::uint8_t* payload, std::size_t dataLen, bool destFlag);
 
-// The receive test of the three console ports: 16..1472 bytes, the magic, and type 1 only on
-// 9785, type 15 only on 9787, any type on 9788.
 // The six MAC bytes as one number: a key for tables of devices.
 std::uint64_t MacKey(const std::uint8_t* mac);
 
+// The receive test of the three console ports: 16..1472 bytes, the magic, and type 1 only on
+// 9785, type 15 only on 9787, any type on 9788.
 bool PassesReceiveTest(std::uint16_t port, const std::uint8_t* data, std::size_t length);
+// The part of the receive test every port shares: the length and the magic.
+bool IsWellFormedDatagram(const std::uint8_t* data, std::size_t length);
 
 // One accepted datagram with its sender: the 16-byte IPv4 socket address (family, port and
 // address in network order, 8 zeros) and the packet zero-filled to 1472 bytes.

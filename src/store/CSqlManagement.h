@@ -7,6 +7,7 @@
 #include "store/unsaved_reports.h"
 #include "store/vocabulary.h" // status codes
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,8 @@ public:
 
     bool IsOpen();
     const std::filesystem::path& path() const { return path_; }
+    // Writes that failed since construction, whatever the cause (the agent exports it).
+    std::uint64_t writeFailures() const { return writeFailuresTotal_.load(std::memory_order_relaxed); }
 
     // A statement without rows, tried up to three times.
     bool ExecuteSql(std::string_view sql);
@@ -110,7 +113,8 @@ private:
     // While data.mdb cannot be written.
     bool writeFailing_ = false;
     bool flushing_ = false;
-    int failedWrites_ = 0;
+    int failedWrites_ = 0; // while failing, for the log line when writes work again
+    std::atomic<std::uint64_t> writeFailuresTotal_{0};
     std::chrono::steady_clock::time_point nextFlush_{};
     std::chrono::steady_clock::time_point nextNotice_{};
     UnsavedReports unsaved_;

@@ -21,6 +21,7 @@ constexpr const char* kReportsLost =
 } // namespace
 
 void CSqlManagement::NoteWriteFailed(int code, const std::string& error) {
+    writeFailuresTotal_.fetch_add(1, std::memory_order_relaxed);
     if (!IsStorageFailure(code)) {
         LOG_ERROR("%s", error.c_str());
         return;

@@ -13,11 +13,16 @@ namespace cpe {
 namespace {
 
 // An unknown code yields an empty text, not a lookup of an empty key.
-std::string Translated(const char* const* table, std::size_t size, int code) {
+const char* English(const char* const* table, std::size_t size, int code) {
     if (code < 0 || static_cast<std::size_t>(code) >= size || table[code] == nullptr) {
-        return {};
+        return "";
     }
-    return TranslateText(table[code]);
+    return table[code];
+}
+
+std::string Translated(const char* const* table, std::size_t size, int code) {
+    const char* key = English(table, size, code);
+    return *key ? TranslateText(key) : std::string();
 }
 
 constexpr const char* kStatusTexts[] = {"Outline",         "Online",      "Bridge success", "Bridge fail",
@@ -164,6 +169,22 @@ std::string GetWorkModeText(int workMode) {
 
 std::string GetSecureModeText(int secureMode) {
     return Translated(kSecureModeTexts, std::size(kSecureModeTexts), secureMode);
+}
+
+const char* ApStatusEnglish(int status) {
+    return English(kStatusTexts, std::size(kStatusTexts), status);
+}
+
+const char* WorkModeEnglish(int workMode) {
+    return English(kWorkModeTexts, std::size(kWorkModeTexts), workMode);
+}
+
+const char* SecureModeEnglish(int secureMode) {
+    return English(kSecureModeTexts, std::size(kSecureModeTexts), secureMode);
+}
+
+std::string ChannelEnglish(int channel) {
+    return channel == 0 ? "Auto" : std::to_string(channel);
 }
 
 std::string GetChannelText(int channel) {

@@ -31,6 +31,12 @@ std::string GetWorkModeText(int workMode);
 std::string GetSecureModeText(int secureMode);
 std::string GetChannelText(int channel); // "Auto" (translated) for 0
 std::string GetUpTimeText(std::uint32_t seconds);
+// The same tables untranslated, for texts read by programs rather than people (the agent's
+// metrics): the English text, empty for an unknown code.
+const char* ApStatusEnglish(int status);
+const char* WorkModeEnglish(int workMode);
+const char* SecureModeEnglish(int secureMode);
+std::string ChannelEnglish(int channel); // "Auto" for 0
 
 // Switch texts: "N/A" when the switch does not apply, else the "On2" / "Off2" translation.
 bool BridgeTransparentApplies(int apType, int workMode);

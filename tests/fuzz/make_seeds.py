@@ -140,6 +140,11 @@ def main():
     write("fuzz_sim_requests", "upgrade", bytes([0x57]) + b"firmware.bin" + bytes(256 - 12) + struct.pack("<I", 4096)
           + bytes([127, 0, 0, 1]) + bytes(4))
 
+    # fuzz_agent_request: method, path, then the text a device's labels get.
+    write("fuzz_agent_request", "metrics", b"GET\n/metrics\nPier \"north\"\n\xe5\xa1\x94\\5")
+    write("fuzz_agent_request", "post", b"POST\n/devices\n\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80")
+    write("fuzz_agent_request", "head-health", b"HEAD\n/healthz\n\xf0\x9f\x93\xa1cut\xe5\xa1")
+
     # fuzz_tftp_request: read requests with options, and replies.
     write("fuzz_tftp_request", "rrq-options", b"\x00\x01firmware.bin\x00octet\x00blksize\x001428\x00tsize\x000\x00timeout\x003\x00")
     write("fuzz_tftp_request", "rrq-netascii", b"\x00\x01sub/notes.txt\x00netascii\x00")

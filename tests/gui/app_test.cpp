@@ -1,3 +1,5 @@
+#include "core/single_instance.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +64,36 @@ TEST(AppTest, SecondInstanceEndsAtOnceAndTheFirstShutsDownInOrderOnSigterm) {
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(store)) << "data.mdb is deleted at shutdown";
     EXPECT_FALSE(QDir(home.filePath("Logs")).entryList(QDir::Files).isEmpty());
+}
+
+// Refused by the agent, the console says who holds the ports (its log tells the same) and ends
+// on SIGTERM while the box is up, without opening a store.
+TEST(AppTest, RefusedByTheAgentItSaysSoAndEndsOnSigterm) {
+    cpe::SingleInstanceLock agent;
+    agent.SetHolder({"cpe-cli serve", 0, "http://127.0.0.1:9798", ""});
+    ASSERT_TRUE(agent.Acquire());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess console;
+    Start(console, home.path());
+    ASSERT_TRUE(console.waitForStarted(5000));
+    auto logged = [&] {
+        for (const QString& name : QDir(home.filePath("Logs")).entryList(QDir::Files)) {
+            QFile log(home.filePath("Logs/" + name));
+            if (log.open(QIODevice::ReadOnly) &&
+                log.readAll().contains("refused: Korva CPE Assistant cannot start: "
+                                       "cpe-cli serve (pid ")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(logged, 10000)) << "the refusal was not logged";
+    console.terminate();
+    ASSERT_TRUE(console.waitForFinished(10000));
+    EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("data.mdb")));
 }
 
 TEST(AppTest, HelpVersionAndBadOptions) {

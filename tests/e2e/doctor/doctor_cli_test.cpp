@@ -79,10 +79,24 @@ TEST_F(DoctorCli, ReportsEveryCheckOneLineEach) {
 }
 
 TEST_F(DoctorCli, RunningConsoleIsNamedForThePorts) {
-    cpe::SingleInstanceLock console;
-    ASSERT_TRUE(console.Acquire());
+    {
+        cpe::SingleInstanceLock console;
+        console.SetHolder({"cpe-assistant 1.0.0", 0, "", ""});
+        ASSERT_TRUE(console.Acquire());
+        const ShellRun run = Shell(env_ + cli_ + " doctor --loopback");
+        EXPECT_NE(run.out.find("WARN ports       UDP ports 9785-9788 belong to a console that is running"),
+                  std::string::npos)
+            << run.out;
+    }
+    // The agent as a service: named with its address and the command that stops it.
+    cpe::SingleInstanceLock agent;
+    agent.SetHolder({"cpe-cli serve", 0, "http://127.0.0.1:9798", "korva-cpe-agent.service"});
+    ASSERT_TRUE(agent.Acquire());
     const ShellRun run = Shell(env_ + cli_ + " doctor --loopback");
-    EXPECT_NE(run.out.find("WARN ports       UDP ports 9785-9788 belong to a console that is running"),
+    EXPECT_NE(run.out.find("WARN ports       UDP ports 9785-9788 belong to cpe-cli serve (pid " +
+                           std::to_string(::getpid()) +
+                           ", http://127.0.0.1:9798, korva-cpe-agent.service)"
+                           " -- fix: stop it first: systemctl stop korva-cpe-agent.service"),
               std::string::npos)
         << run.out;
 }

@@ -60,6 +60,9 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::chrono::millis
     close(out[1]);
     close(errFd);
     stdout_ = out[0];
+    if (ready_.empty()) {
+        return true; // a program that prints nothing when it is ready: the caller asks it
+    }
     std::string seen;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -77,9 +80,13 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::chrono::millis
             break;
         }
         seen.append(buf, static_cast<std::size_t>(n));
-        if (const auto at = seen.find("ready\n"); at != std::string::npos) {
-            stdoutRest_ = seen.substr(at + 6);
-            return true;
+        for (std::size_t start = 0, end = 0; (end = seen.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            if (seen.compare(start, ready_.size(), ready_) == 0) {
+                readyLine_ = seen.substr(start, end - start);
+                stdoutRest_ = seen.substr(end + 1);
+                return true;
+            }
         }
     }
     const std::string text = StderrText();

@@ -13,7 +13,10 @@ namespace cpe::e2e {
 class SimProcess {
 public:
     SimProcess() = default;
-    explicit SimProcess(std::string program) : program_(std::move(program)) {}
+    // `ready`: how the line the child prints once it is ready begins ("ready" for cpe-sim and
+    // cpe-fileserver, "serving " for cpe-cli serve); empty: Start does not wait.
+    explicit SimProcess(std::string program, std::string ready = "ready")
+        : program_(std::move(program)), ready_(std::move(ready)) {}
     ~SimProcess() { Stop(); }
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -36,9 +39,13 @@ public:
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
     // What the child wrote on stderr so far.
     std::string StderrText() const;
+    // The whole line that said it was ready.
+    const std::string& ReadyLine() const { return readyLine_; }
 
 private:
     std::string program_;
+    std::string ready_ = "ready";
+    std::string readyLine_;
     pid_t pid_ = -1;
     int stdout_ = -1;
     std::string stdoutRest_;

@@ -3,9 +3,12 @@
 #include "link/AcTransmitManage.h"
 #include "test_packets.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <span>
+#include <vector>
 
 namespace cpe {
 namespace {
@@ -213,6 +216,42 @@ TEST_F(Handlers, ReceivedDatagramTakesItsPortsWholePath) {
     link.SetFilter(false);
     EXPECT_TRUE(receive(kPortHeartbeat, heartbeat));
     EXPECT_EQ(store.upTimeWrites, 1);
+}
+
+// What the agent exports: malformed datagrams per port (length and magic, not a type meant for
+// another port) and heartbeats received against those acknowledged.
+TEST_F(Handlers, CountersTellMalformedDatagramsAndHeartbeats) {
+    auto bytes = [](const ap_packet_info& p, std::size_t length) {
+        std::vector<std::uint8_t> datagram(length, 0);
+        std::memcpy(datagram.data(), p.packet.data(), std::min(length, p.packet.size()));
+        return datagram;
+    };
+    auto receive = [this](std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x0a000002); // 10.0.0.2
+        return link.ReceiveDatagram(port, from, datagram);
+    };
+    const auto heartbeat = DevicePacket(15, kMac, "10.0.0.2", Payload(40));
+    auto badMagic = heartbeat;
+    std::swap(badMagic.packet[0], badMagic.packet[1]); // big-endian magic
+    const std::size_t full = kHeaderSize + 40;
+
+    receive(kPortHeartbeat, bytes(heartbeat, kHeaderSize - 1));
+    receive(kPortHeartbeat, bytes(heartbeat, kMaxDatagram + 1));
+    receive(kPortHeartbeat, bytes(badMagic, full));
+    receive(kPortHeartbeat, bytes(DevicePacket(2, kMac, "10.0.0.2", Payload(40)), full)); // 9788's type
+    receive(kPortConfig, bytes(badMagic, full));
+    receive(kPortHeartbeat, bytes(heartbeat, full)); // unknown device: received, not acknowledged
+    Report(kMac, "10.0.0.2");
+    receive(kPortHeartbeat, bytes(heartbeat, full));
+
+    const auto c = link.counters();
+    EXPECT_EQ(c.malformed[0], 0u);
+    EXPECT_EQ(c.malformed[1], 3u);
+    EXPECT_EQ(c.malformed[2], 1u);
+    EXPECT_EQ(c.heartbeats, 2u);
+    EXPECT_EQ(store.upTimeWrites, 1) << "the known device's heartbeat was handled";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core/single_instance.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +63,45 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstIsGone) {
     SingleInstanceLock third(name);
     EXPECT_TRUE(third.Acquire()) << third.error();
     EXPECT_TRUE(third.held());
+}
+
+// The refused side learns who holds the lock and how to stop it; the pid is the kernel's.
+TEST(SingleInstanceLock, RefusedSideLearnsWhoHoldsItAndHowToStopIt) {
+    const std::string name = "cpe-lock-holder-" + std::to_string(::getpid());
+    SingleInstanceLock agent(name);
+    agent.SetHolder({"cpe-cli serve", 0, "http://127.0.0.1:9798", "korva-cpe-agent.service"});
+    ASSERT_TRUE(agent.Acquire()) << agent.error();
+    for (int asker = 0; asker < 20; ++asker) { // askers come and go; the holder answers each
+        SingleInstanceLock second(name);
+        ASSERT_FALSE(second.Acquire());
+        ASSERT_TRUE(second.holder().has_value()) << "asker " << asker;
+        EXPECT_EQ(second.holder()->program, "cpe-cli serve");
+        EXPECT_EQ(second.holder()->pid, ::getpid());
+        EXPECT_EQ(DescribeHolder(*second.holder()), "cpe-cli serve (pid " + std::to_string(::getpid()) +
+                                                        ", http://127.0.0.1:9798, korva-cpe-agent.service)");
+        EXPECT_EQ(StopCommand(*second.holder()), "systemctl stop korva-cpe-agent.service");
+    }
+    EXPECT_EQ(StopCommand({"cpe-assistant", 77, "", ""}), "kill 77");
+    EXPECT_EQ(DescribeHolder({"", 0, "", ""}), "another program");
+}
+
+TEST(SingleInstanceLock, OwnServiceUnitComesFromTheCgroup) {
+    const std::string path = "/tmp/cpe-cgroup-test-" + std::to_string(::getpid());
+    struct Case {
+        const char* content;
+        const char* unit;
+    } cases[] = {
+        {"0::/system.slice/korva-cpe-agent.service\n", "korva-cpe-agent.service"},
+        {"0::/user.slice/user-1000.slice/session-2.scope\n", ""},
+        {"12:pids:/system.slice/x.service\n0::/\n", "x.service"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.content;
+        EXPECT_EQ(OwnServiceUnit(path), c.unit) << c.content;
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(OwnServiceUnit("/nonexistent/cgroup"), "");
 }
 
 TEST(SingleInstanceLock, UnusableNameIsAnErrorNotAnotherInstance) {

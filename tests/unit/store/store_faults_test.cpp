@@ -83,6 +83,7 @@ TEST_P(StoreDiskFullTest, ReportsOnceKeepsRunningAndSavesWhatWaitedOnceItCanWrit
     for (int n = 0; n < kBefore; ++n) {
         ASSERT_TRUE(store.SaveApInfo(MakeDevice(n)));
     }
+    EXPECT_EQ(store.writeFailures(), 0u);
     limit.impose(store);
     int failed = 0;
     for (int n = kBefore; n < kBefore + kDuring; ++n) {
@@ -90,6 +91,8 @@ TEST_P(StoreDiskFullTest, ReportsOnceKeepsRunningAndSavesWhatWaitedOnceItCanWrit
         store.UpdateApUpTime(test::DeviceMac(n % kBefore), "192.168.0.1", 1000u + static_cast<unsigned>(n));
     }
     EXPECT_GT(failed, 0) << limit.what << ": the limit never bit";
+    EXPECT_GE(store.writeFailures(), static_cast<std::uint64_t>(failed))
+        << limit.what << ": every one counted";
     EXPECT_EQ(notes.size(), 1u) << limit.what;
     const std::string logged = ReadFile(LogFilePath());
     EXPECT_EQ(Occurrences(logged, "cannot write data.mdb"), 1) << logged.substr(0, 2000);
