@@ -2,6 +2,7 @@
 
 #include "cli/FileServerChild.h"
 #include "cli/TickTimers.h"
+#include "cli/command_options.h"
 #include "cli/request_batch.h"
 #include "forms/maintenance/CUpgradeConfigForm.h"
 #include "forms/maintenance/maintenance_operation.h"
@@ -9,6 +10,7 @@
 #include "store/device_text.h"
 
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 namespace cpe::cli {
@@ -135,6 +137,35 @@ int RunUpgrade(const UpgradeArgs& args, std::ostream& out, std::ostream& err) {
         return plan;
     };
     return RunBatchCommand(args.session, args.macs, planner, out, err);
+}
+
+namespace {
+
+class UpgradeCommand final : public Command {
+public:
+    UpgradeCommand()
+        : Command("upgrade",
+                  "upgrade the firmware of at most ten devices of one model through the file server") {}
+    int Run() override { return RunUpgrade(args_, std::cout, std::cerr); }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        c.add_option("--file", args_.file, "the firmware file (.bin)")->required()->check(CLI::ExistingFile);
+        c.add_option("--tftp-port", args_.tftpPort, "the file server's UDP port (default: its profile's)")
+            ->check(CLI::Range(1, 65535));
+        AddTickOption(c, args_.tickMs, "length of the upgrade dialog's tick (default 1000)");
+        AddMacsArgument(c, args_.macs, "the devices");
+        AddSessionOptions(c, args_.session, true);
+    }
+
+private:
+    UpgradeArgs args_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeUpgradeCommand() {
+    return std::make_unique<UpgradeCommand>();
 }
 
 } // namespace cpe::cli
