@@ -18,8 +18,11 @@ struct AddressPlan {
 SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, const AddressPlan& plan);
 
 // Generates every device, then joins some stations to access points of the fleet so that the
-// reports agree with each other (a station's bridge_mac is its access point's ssid_mac).
-std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan);
+// reports agree with each other (a station's bridge_mac is its access point's ssid_mac). Every
+// device fits its model and the console's radio tables and rules, but `odd` of them, spread over
+// the fleet: one reports a channel of the other band, one an SSID the console refuses, one the
+// version text of the other band, in turn.
+std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd = 0);
 
 // Re-derives a station's link to its access point after the fleet changed.
 void LinkStations(std::vector<SimDevice>& fleet);
