@@ -55,7 +55,7 @@ TEST_F(StatusVethTest, BatchIpMovesThreeDevicesAndListsThemAtTheirNewAddresses) 
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.back();
         // The rediscovery rounds of the progress steps start once every device has taken its new
         // address and its answer has been handled; the steps then follow without their 500 ms.
-        EXPECT_TRUE(PumpUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 Events().Refresh();
                 return Events().Count({{"event", "state"}, {"what", "address"}}) == 3 &&
