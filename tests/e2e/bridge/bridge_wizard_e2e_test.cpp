@@ -47,11 +47,9 @@ protected:
     void SetUp() override {
         StackFixture::SetUp();
         SetConsoleCodePage("UTF-8");
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(pair)) {
+            return;
         }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
         StartSim({"--interface", pair.InterfaceB(), "--addresses", "10.77.1.0/24", "--devices", "2", "--seed",
                   "11", "--survey-seconds", "0.2"},
                  pair.ExecPrefix());

@@ -32,12 +32,11 @@ protected:
 
     void SetUp() override {
         StackFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(net[0], {"10.77.0.1/16", "10.77.0.254/16"}) ||
+            !CreatePair(net[1], {"10.78.0.1/16", "10.78.0.254/16"})) {
+            return;
         }
-        ASSERT_TRUE(net[0].Create({"10.77.0.1/16", "10.77.0.254/16"}, why)) << why;
-        ASSERT_TRUE(net[1].Create({"10.78.0.1/16", "10.78.0.254/16"}, why)) << why;
+        std::string why;
         StartSim(FleetArgs(0), net[0].ExecPrefix());
         auto args = FleetArgs(1);
         args.insert(args.end(), {"--events", PathIn("events2.jsonl")});

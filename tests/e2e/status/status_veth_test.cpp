@@ -22,11 +22,7 @@ protected:
 
     void SetUp() override {
         StatusPageFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
+        CreatePair(pair);
     }
     void StartFleet(const std::string& addresses, int devices) {
         StartSim({"--interface", pair.InterfaceB(), "--addresses", addresses, "--devices",
