@@ -69,6 +69,20 @@ protected:
             10s);
     }
 
+    // Answers the wizard with `look` at its survey page and Next button, then closes it.
+    void OnSurvey(const std::function<void(QDialog&, CBridgeSearcgAPDlg*, CTButtonPicture*)>& look) {
+        answer = [look](QDialog& dialog) {
+            auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
+            auto* next = dialog.findChild<CTButtonPicture*>("button1074");
+            if (!survey || !next) {
+                ADD_FAILURE() << "no survey page in the wizard";
+                return int(QDialog::Rejected);
+            }
+            look(dialog, survey, next);
+            return int(QDialog::Rejected);
+        };
+    }
+
     static constexpr const char* kStation = "00:1a:2b:00:00:10";
 };
 
@@ -82,13 +96,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     std::vector<std::string> macs;
     std::vector<std::string> ssids;
     bool nextAfterTick = false;
-    answer = [&](QDialog& dialog) {
-        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
-        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
-        if (!survey || !next) {
-            ADD_FAILURE() << "no survey page in the wizard";
-            return int(QDialog::Rejected);
-        }
+    OnSurvey([&](QDialog& dialog, CBridgeSearcgAPDlg* survey, CTButtonPicture* next) {
         dialog.show(); // the first display starts the survey
         EXPECT_TRUE(SurveyRequested());
         EXPECT_TRUE(WaitUntil([&] { return link->survey_complete(); }, 10s))
@@ -102,8 +110,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
         }
         survey->OnCellClicked(survey->model()->index(0, 0));
         nextAfterTick = next->isEnabled();
-        return int(QDialog::Rejected);
-    };
+    });
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_TRUE(messages.shown.empty());
 
@@ -142,13 +149,7 @@ TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTi
 
     bool nextEnabled = true;
     std::size_t rows = 99;
-    answer = [&](QDialog& dialog) {
-        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
-        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
-        if (!survey || !next) {
-            ADD_FAILURE() << "no survey page in the wizard";
-            return int(QDialog::Rejected);
-        }
+    OnSurvey([&](QDialog& dialog, CBridgeSearcgAPDlg* survey, CTButtonPicture* next) {
         dialog.show();
         EXPECT_TRUE(SurveyRequested());
         for (int tick = 1; tick <= BridgeSurveyForm::kMaxTicks; ++tick) {
@@ -158,8 +159,7 @@ TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTi
         EXPECT_FALSE(survey->form().scanning());
         rows = survey->form().rows().size();
         nextEnabled = next->isEnabled();
-        return int(QDialog::Rejected);
-    };
+    });
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_EQ(rows, 0u);
     EXPECT_FALSE(nextEnabled);

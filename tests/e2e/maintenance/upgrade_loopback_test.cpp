@@ -129,6 +129,19 @@ protected:
         }
         dialog.form().worker().Join();
     }
+    // Answers the dialog: the upgrade is started (server pid in `pid`), then `rest` runs with it.
+    void OnStartedUpgrade(qint64& pid, bool& ran, std::function<void(CUpgradeConfigDlg&)> rest) {
+        answer = [this, &pid, &ran, rest = std::move(rest)](QDialog& d) {
+            auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
+            ran = true;
+            StartUpgrade(dialog, pid);
+            if (HasFatalFailure()) {
+                return int(QDialog::Rejected);
+            }
+            rest(dialog);
+            return dialog.result();
+        };
+    }
     // The page's and the dialog's one-second ticks, and the batch and phase-1 ticks.
     void PhaseOneTicks(CUpgradeConfigDlg& dialog) {
         page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
@@ -152,13 +165,7 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
 
     qint64 pid = 0;
     bool ran = false;
-    answer = [&](QDialog& d) {
-        auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
-        ran = true;
-        StartUpgrade(dialog, pid);
-        if (HasFatalFailure()) {
-            return int(QDialog::Rejected);
-        }
+    OnStartedUpgrade(pid, ran, [&](CUpgradeConfigDlg& dialog) {
         // Both devices fetch the whole file over TFTP from our server and report success.
         EXPECT_TRUE(Until(
             [&] {
@@ -201,8 +208,7 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
         }
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid)) << "the server ends with the dialog";
-        return dialog.result();
-    };
+    });
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));
@@ -230,13 +236,7 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
     TickTheThree();
     qint64 pid = 0;
     bool ran = false;
-    answer = [&](QDialog& d) {
-        auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
-        ran = true;
-        StartUpgrade(dialog, pid);
-        if (HasFatalFailure()) {
-            return int(QDialog::Rejected);
-        }
+    OnStartedUpgrade(pid, ran, [&](CUpgradeConfigDlg& dialog) {
         EXPECT_TRUE(Until(
             [&] {
                 page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
@@ -251,8 +251,7 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
         EXPECT_EQ(dialog.form().phase(), Form::Phase::Closed);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid));
-        return dialog.result();
-    };
+    });
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));
