@@ -2,6 +2,7 @@
 #include "child_lifetime.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -69,9 +70,11 @@ protected:
 TEST_F(ChildLifetimeTest, TheHarnessChildDiesWithAKilledTest) {
     SimProcess* kept = nullptr; // the stand-in is killed, never returns: nothing stops the child
     const pid_t child = ChildOfKilledTest([&kept] {
-        kept = new SimProcess("sleep", "");
+        // Ready once the program runs: the child is past its binding before its test is killed.
+        kept = new SimProcess("sh", "ready");
         std::string why;
-        return kept->Start({"600"}, std::chrono::seconds(5), why) ? kept->Pid() : -1;
+        return kept->Start({"-c", "echo ready; exec sleep 600"}, std::chrono::seconds(10), why) ? kept->Pid()
+                                                                                                : -1;
     });
     ASSERT_GT(child, 0);
     EXPECT_EQ(EndSignal(child), kParentGoneSignal);
@@ -79,11 +82,20 @@ TEST_F(ChildLifetimeTest, TheHarnessChildDiesWithAKilledTest) {
 
 TEST_F(ChildLifetimeTest, ABoundForkDiesWithAKilledTest) {
     const pid_t child = ChildOfKilledTest([] {
+        // Closed by the exec: the child is past its binding before its test is killed.
+        int execed[2];
+        if (pipe2(execed, O_CLOEXEC) != 0) {
+            return pid_t{-1};
+        }
         const pid_t pid = ForkBoundChild();
         if (pid == 0) {
             execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
             _exit(127);
         }
+        close(execed[1]);
+        char none = 0;
+        (void)!read(execed[0], &none, 1);
+        close(execed[0]);
         return pid;
     });
     ASSERT_GT(child, 0);
