@@ -56,7 +56,9 @@ function(cpe_expose_folder name folder)
 endfunction()
 
 # A fuzzing build instruments all of our code for coverage, so the fuzzers see inside the decoders.
+# Undefined behaviour stops the run, so the fuzzer keeps the input that caused it.
 if(CPE_FUZZ)
-  target_compile_options(cpe_policy INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_compile_options(cpe_policy INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
   target_link_options(cpe_policy INTERFACE -fsanitize=address,undefined)
 endif()

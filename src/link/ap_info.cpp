@@ -13,7 +13,7 @@ std::string ap_info_stu::mac() const {
 void ap_info_stu::set_mac(std::string_view text) {
     std::fill_n(&bytes[ap_info_offset::kMac], 18, 0);
     std::size_t n = std::min<std::size_t>(text.size(), 17);
-    std::memcpy(&bytes[ap_info_offset::kMac], text.data(), n);
+    std::copy_n(text.data(), n, &bytes[ap_info_offset::kMac]); // an empty view may carry no pointer
 }
 
 std::uint32_t ap_info_stu::Number(const ReportField& field) const {
@@ -74,7 +74,7 @@ bool ap_info_stu::SetText(const ReportField& field, std::string_view value) {
     case FieldKind::TEXT: {
         std::size_t n = std::min(value.size(), field.size);
         std::fill_n(p, field.size, 0);
-        std::memcpy(p, value.data(), n);
+        std::copy_n(value.data(), n, p); // an empty view may carry no pointer at all
         report()[field.lengthOffset] = static_cast<std::uint8_t>(n);
         return true;
     }

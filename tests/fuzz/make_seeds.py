@@ -144,6 +144,8 @@ def main():
     write("fuzz_agent_request", "metrics", b"GET\n/metrics\nPier \"north\"\n\xe5\xa1\x94\\5")
     write("fuzz_agent_request", "post", b"POST\n/devices\n\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80")
     write("fuzz_agent_request", "head-health", b"HEAD\n/healthz\n\xf0\x9f\x93\xa1cut\xe5\xa1")
+    # No text line at all: the device texts are empty views without any characters behind them.
+    write("fuzz_agent_request", "no-text", b"GET\n/metrics")
 
     # fuzz_tftp_request: read requests with options, and replies.
     write("fuzz_tftp_request", "rrq-options", b"\x00\x01firmware.bin\x00octet\x00blksize\x001428\x00tsize\x000\x00timeout\x003\x00")

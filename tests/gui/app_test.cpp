@@ -1,4 +1,5 @@
 #include "core/single_instance.h"
+#include "e2e/harness/child_lifetime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,12 @@ QString Program() {
     return QString(CPE_ASSISTANT);
 }
 
+// Every console this test starts ends with the test, however the test ends.
+void BindToTest(QProcess& p) {
+    const pid_t test = getpid();
+    p.setChildProcessModifier([test] { cpe::e2e::EndWithParent(test); });
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
     timer.start();
@@ -29,6 +36,7 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 }
 
 void Start(QProcess& p, const QString& home) {
+    BindToTest(p);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(Program(), {"--loopback", "--home", home});
 }
@@ -108,6 +116,7 @@ TEST(AppTest, HelpVersionAndBadOptions) {
     };
     for (const Case& c : cases) {
         QProcess p;
+        BindToTest(p);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(Program(), c.args);
         ASSERT_TRUE(p.waitForFinished(5000));

@@ -1,3 +1,5 @@
+#include "SimProcess.h"
+#include "e2e/harness/sanitizer_build.h"
 #include "engine/PageLinkAdapter.h"
 #include "forms/common/page_ids.h"
 #include "link/AcTransmitManage.h"
@@ -11,7 +13,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,15 +23,22 @@
 namespace cpe {
 namespace {
 
+// Under ThreadSanitizer a smaller fleet: still more than one answer per discovery round and
+// every path of the list, within the same time-out.
+constexpr int kFleet = test::kThreadSanitizer ? 6 : 24;
+
 TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(CPE_SIM, {"--devices", "24", "--loopback", "--seed", "7"});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    QTest::qWait(500);
-    ASSERT_EQ(sim.state(), QProcess::Running);
+    // Started with fork, which ThreadSanitizer follows: QProcess starts a program through a
+    // vfork-style clone that runs on this thread's stack and sanitizer state until exec, after
+    // which the sanitizer missed this thread's locks and reported the link's adapter table, read
+    // and written only under its mutex, as racing.
+    e2e::SimProcess sim(CPE_SIM);
+    std::string why;
+    ASSERT_TRUE(sim.Start({"--devices", std::to_string(kFleet), "--loopback", "--seed", "7"},
+                          std::chrono::seconds(20), why))
+        << why;
 
     CSqlManagement store(home.path().toStdString());
     ASSERT_TRUE(store.IsOpen());
@@ -66,12 +74,12 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     };
     QElapsedTimer timer;
     timer.start();
-    while (reported() < 24 && timer.elapsed() < 20000) {
+    while (reported() < kFleet && timer.elapsed() < 20000) {
         QTest::qWait(250);
         status->RefreshList();
     }
-    EXPECT_EQ(reported(), 24); // one page of 30
-    EXPECT_EQ(status->grid()->model()->rowCount(), 24);
+    EXPECT_EQ(reported(), kFleet); // one page of 30
+    EXPECT_EQ(status->grid()->model()->rowCount(), kFleet);
     EXPECT_EQ(status->pager()->pageCount(), 1);
     const QString dir = QString(CPE_SCREENSHOT_DIR);
     QDir().mkpath(dir);
@@ -82,15 +90,14 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     auto* management = dynamic_cast<CManagementDlg*>(main.container()->page(kPageManagement));
     ASSERT_NE(management, nullptr);
     management->RefreshList();
-    EXPECT_EQ(management->panel()->grid()->model()->rowCount(), 24);
-    EXPECT_EQ(management->form().list().onlineCount(), 24);
+    EXPECT_EQ(management->panel()->grid()->model()->rowCount(), kFleet);
+    EXPECT_EQ(management->form().list().onlineCount(), kFleet);
     main.grab().save(dir + "/main_window_management.png");
 
     status->OnSearchClicked(); // stop the discovery ticks before the link goes
     main.close();
     manager.Shutdown();
-    sim.terminate();
-    sim.waitForFinished(5000);
+    EXPECT_EQ(sim.Stop(), 0) << sim.StderrText();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // at blksize 1468. Start inside a private namespace:
 //   scripts/netns-run build/bench/fileserver_bench [--rounds N] [--tftpd PATH]
 #include "SimProcess.h"
+#include "child_lifetime.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -207,12 +208,12 @@ Run Measure(pid_t server, std::uint16_t port, int clients) {
 }
 
 pid_t StartPeer(const std::string& tftpd, const std::filesystem::path& dir) {
-    const pid_t pid = fork();
+    // Foreground (-L), IPv4 (-4), chrooted to the folder (-s), staying the namespace's root user.
+    // Its name lookup finds no address for "127.0.0.1" in a namespace with only loopback up, so it
+    // listens on every address of the namespace, which is loopback alone.
+    const std::string addr = ":" + std::to_string(kPeerPort);
+    const pid_t pid = cpe::e2e::ForkBoundChild();
     if (pid == 0) {
-        // Foreground (-L), IPv4 (-4), chrooted to the folder (-s), staying the namespace's root user.
-        // Its name lookup finds no address for "127.0.0.1" in a namespace with only loopback up, so it
-        // listens on every address of the namespace, which is loopback alone.
-        const std::string addr = ":" + std::to_string(kPeerPort);
         execl(tftpd.c_str(), tftpd.c_str(), "-L", "-4", "-a", addr.c_str(), "-u", "root", "-s", dir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);

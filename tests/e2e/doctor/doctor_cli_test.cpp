@@ -1,8 +1,10 @@
 #include "core/single_instance.h"
+#include "e2e/harness/child_lifetime.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,19 +20,31 @@ struct ShellRun {
     std::string out;
 };
 
-// The command's output and exit status; its stderr is dropped.
+// The command's output and exit status; its stderr is dropped. The shell ends with the test.
 ShellRun Shell(const std::string& command) {
     ShellRun run;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
+    const std::string line = command + " 2>/dev/null";
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
         return run;
     }
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
-        run.out += buffer.data();
+    const pid_t pid = cpe::e2e::ForkBoundChild();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
-    const int rc = ::pclose(pipe);
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    ::close(out[1]);
+    std::array<char, 4096> buffer{};
+    ssize_t n = 0;
+    while (pid > 0 && (n = ::read(out[0], buffer.data(), buffer.size())) > 0) {
+        run.out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int rc = 0;
+    if (pid > 0 && ::waitpid(pid, &rc, 0) == pid) {
+        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
     return run;
 }
 

@@ -1,5 +1,7 @@
 #include "FileServerFixture.h"
 
+#include "child_lifetime.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -36,24 +38,29 @@ Bytes Pattern(std::size_t size) {
 
 ExitResult RunToEnd(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
     ExitResult r;
+    // Built before the fork: the child of a threaded test may only make async-signal-safe calls.
+    std::vector<char*> cargv;
+    for (const auto& a : argv) {
+        cargv.push_back(const_cast<char*>(a.c_str()));
+    }
+    cargv.push_back(nullptr);
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) {
         return r;
     }
-    const pid_t pid = fork();
+    const pid_t pid = ForkBoundChild();
     if (pid == 0) {
         dup2(err[1], 2);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        std::vector<char*> cargv;
-        for (const auto& a : argv) {
-            cargv.push_back(const_cast<char*>(a.c_str()));
-        }
-        cargv.push_back(nullptr);
         execvp(cargv[0], cargv.data());
         _exit(127);
     }
     close(err[1]);
+    if (pid < 0) {
+        close(err[0]);
+        return r;
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buf[1024];
     while (std::chrono::steady_clock::now() < deadline) {

@@ -1,5 +1,7 @@
 #include "NamespacePair.h"
 
+#include "child_lifetime.h"
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -10,25 +12,30 @@
 namespace cpe::e2e {
 
 int RunCommand(const std::vector<std::string>& argv, std::string* output) {
+    // Built before the fork: the child of a threaded test may only make async-signal-safe calls.
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
     int pipeFd[2];
     if (pipe(pipeFd) != 0) {
         return -1;
     }
-    const pid_t pid = fork();
+    const pid_t pid = ForkBoundChild();
     if (pid == 0) {
         dup2(pipeFd[1], 1);
         dup2(pipeFd[1], 2);
         close(pipeFd[0]);
         close(pipeFd[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
     close(pipeFd[1]);
+    if (pid < 0) {
+        close(pipeFd[0]);
+        return -1;
+    }
     std::string text;
     char buf[512];
     ssize_t n = 0;

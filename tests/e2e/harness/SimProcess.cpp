@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "child_lifetime.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -37,28 +39,37 @@ bool SimProcess::Start(const std::vector<std::string>& args, std::chrono::millis
     std::vector<std::string> argv = prefix;
     argv.push_back(program_.empty() ? DefaultPath() : program_);
     argv.insert(argv.end(), args.begin(), args.end());
+    // Built before the fork: the child of a threaded test may only make async-signal-safe calls.
+    std::vector<char*> cargv;
+    for (auto& a : argv) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
     char errTemplate[] = "/tmp/cpe-sim-stderr-XXXXXX";
-    const int errFd = mkstemp(errTemplate);
+    const int errFd = mkostemp(errTemplate, O_CLOEXEC);
     stderrPath_ = errTemplate;
     int out[2];
     if (errFd < 0 || pipe2(out, O_CLOEXEC) != 0) {
+        if (errFd >= 0) {
+            close(errFd);
+        }
         why = "cannot create pipes";
         return false;
     }
-    pid_ = fork();
+    pid_ = ForkBoundChild();
     if (pid_ == 0) {
-        dup2(out[1], 1);
+        dup2(out[1], 1); // dup2 clears close-on-exec on the copy
         dup2(errFd, 2);
-        std::vector<char*> cargv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
         execvp(cargv[0], cargv.data());
         _exit(127);
     }
     close(out[1]);
     close(errFd);
+    if (pid_ < 0) {
+        close(out[0]);
+        why = "cannot fork";
+        return false;
+    }
     stdout_ = out[0];
     if (ready_.empty()) {
         return true; // a program that prints nothing when it is ready: the caller asks it

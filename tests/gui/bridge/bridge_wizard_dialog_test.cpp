@@ -111,7 +111,7 @@ TEST_F(BridgeWizardDialogTest, ButtonsFollowThePagesAndSaveSendsOnce) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     dialog->form().JoinSend();
     ASSERT_EQ(link.sent().size(), 1u);
-    const std::vector<std::uint8_t>& payload = link.sent()[0].payload;
+    const std::vector<std::uint8_t> payload = link.sent()[0].payload; // sent() hands out a copy
     EXPECT_EQ(std::string(payload.begin() + 44, payload.begin() + 56), "ridge-secret");
     EXPECT_EQ(payload[308], 40);
     EXPECT_TRUE(survey.rows.empty());

@@ -254,5 +254,20 @@ TEST_F(Handlers, CountersTellMalformedDatagramsAndHeartbeats) {
     EXPECT_EQ(store.upTimeWrites, 1) << "the known device's heartbeat was handled";
 }
 
+// An empty text, which may be a view without any pointer (std::string_view()), clears its field
+// and leaves the rest of the record as it was; the sanitizer builds check no copy reads from it.
+TEST(RecordTexts, AnEmptyTextClearsItsFieldAndNothingElse) {
+    ap_info_stu record;
+    record.set_mac("aa:bb:cc:dd:ee:ff");
+    record.set_ap_name("north pier");
+    record.set_ssid("pier");
+    record.set_ap_name(std::string_view());
+    EXPECT_EQ(record.ap_name(), "");
+    EXPECT_EQ(record.ssid(), "pier");
+    record.set_mac(std::string_view());
+    EXPECT_EQ(record.mac(), "");
+    EXPECT_EQ(record.ssid(), "pier");
+}
+
 } // namespace
 } // namespace cpe

@@ -1,3 +1,4 @@
+#include "e2e/harness/child_lifetime.h"
 #include "link/log.h"
 
 #include <csignal>
@@ -134,7 +135,7 @@ TEST_F(LogTest, SecondProcessInTheSameSecondRunsWithoutLog) {
         fs::remove_all(dir_);
         std::time_t first = std::time(nullptr);
         ASSERT_TRUE(OpenLog(dir_));
-        pid_t child = ::fork();
+        pid_t child = e2e::ForkBoundChild();
         ASSERT_GE(child, 0);
         if (child == 0) {
             CloseLogForTests(); // a new process has no log of its own yet
