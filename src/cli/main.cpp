@@ -1,5 +1,6 @@
 #include "cli/adapters_command.h"
 #include "cli/bridge_command.h"
+#include "cli/campaign_command.h"
 #include "cli/configure_command.h"
 #include "cli/device_commands.h"
 #include "cli/discover_command.h"
@@ -46,6 +47,7 @@ struct Options {
     std::string transparentBridge, airslot;
     DoctorArgs doctor;
     UpgradeArgs upgrade;
+    CampaignArgs campaign;
     SurveyArgs survey;
     BridgeArgs bridge;
 };
@@ -255,7 +257,9 @@ std::vector<Command> Commands() {
          [](Options& o) {
              return RunMaintenance(o.session, cpe::KORVA_APRestoreRequest, o.macs, std::cout, std::cerr);
          }},
-        {"upgrade", "upgrade the firmware of at most ten devices of one model through the file server",
+        {"upgrade",
+         "upgrade the firmware of at most ten devices of one model through the file server; with --model, "
+         "a campaign over that model",
          [](CLI::App* c, Options& o) {
              c->add_option("--file", o.upgrade.file, "the firmware file (.bin)")
                  ->required()
@@ -267,10 +271,23 @@ std::vector<Command> Commands() {
                            "length of the upgrade dialog's tick (default 1000)")
                  ->check(CLI::Range(1, 1000))
                  ->group("");
-             c->add_option("MAC", o.macs, "the devices")->required();
+             c->add_option("MAC", o.macs, "the devices (at most ten without --model)");
+             AddCampaignOptions(c, o.campaign);
              AddSession(c, o.session, true);
          },
          [](Options& o) {
+             if (!o.campaign.model.empty()) {
+                 o.campaign.session = o.session;
+                 o.campaign.file = o.upgrade.file;
+                 o.campaign.tftpPort = o.upgrade.tftpPort;
+                 o.campaign.tickMs = o.upgrade.tickMs;
+                 o.campaign.macs = o.macs;
+                 return RunCampaign(o.campaign, std::cout, std::cerr);
+             }
+             if (o.macs.empty()) {
+                 std::cerr << "cpe-cli: upgrade needs the devices' MACs, or --model for a campaign\n";
+                 return static_cast<int>(kExitUsage);
+             }
              o.upgrade.session = o.session;
              o.upgrade.macs = o.macs;
              return RunUpgrade(o.upgrade, std::cout, std::cerr);
