@@ -1,5 +1,6 @@
 #include "forms/fleet/campaign_selection.h"
 #include "forms/fleet/campaign_state_file.h"
+#include "forms/fleet/next_devices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,30 @@ TEST(CampaignStateFile, UnusableFilesNameTheLineAndKey) {
     }
     std::string why;
     EXPECT_TRUE(ParseCampaignState(good, "s.json", why)) << why;
+}
+
+} // namespace
+} // namespace cpe
+
+namespace cpe {
+namespace {
+
+TEST(NextDevices, TheModelsDevicesNotAtANewVersionAndNotTriedInAddressOrder) {
+    std::vector<FoundDevice> found;
+    for (int i = 0; i < 15; ++i) {
+        found.push_back({"02:00:00:00:01:" + std::to_string(10 + i), "10.0.1." + std::to_string(i),
+                         i == 5 ? 7 : 14, i % 4 == 0 ? "V3.0" : "V2.0"});
+    }
+    const auto next =
+        NextDevicesToUpgrade(found, 14, {"V3.0"}, {"02:00:00:00:01:11", "02:00:00:00:01:12"}, kNextRunSize);
+    std::vector<std::string> ips;
+    for (const SelectionRecord& r : next) {
+        ips.push_back(r.ip);
+    }
+    // 0, 4, 8 and 12 are at the new version, 1 and 2 were tried, 5 is of another model.
+    EXPECT_EQ(ips, (std::vector<std::string>{"10.0.1.3", "10.0.1.6", "10.0.1.7", "10.0.1.9", "10.0.1.10",
+                                             "10.0.1.11", "10.0.1.13", "10.0.1.14"}));
+    EXPECT_EQ(NextDevicesToUpgrade(found, 14, {"V2.0"}, {}, 3).size(), 3u) << "4 of them left, at most 3";
 }
 
 } // namespace
