@@ -217,7 +217,6 @@ void CampaignScheduler::Changed(std::size_t index) {
 
 const char* CampaignStopText(CampaignStop stop) {
     switch (stop) {
-    case CampaignStop::Finished:
     case CampaignStop::None:
         return "every selected device was tried";
     case CampaignStop::CanaryFailed:

@@ -23,7 +23,7 @@ struct CampaignLimits {
 };
 
 // Why a campaign no longer starts devices.
-enum class CampaignStop { None, Finished, CanaryFailed, TooManyFailures, Interrupted };
+enum class CampaignStop { None, CanaryFailed, TooManyFailures, Interrupted };
 
 struct CampaignCounts {
     int upgraded = 0, failed = 0, skipped = 0, notStarted = 0, running = 0;
