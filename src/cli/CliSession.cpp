@@ -103,6 +103,15 @@ bool CliSession::Discover(int seconds, bool macFilter, const MacBytes& mac) {
     }
 }
 
+int CliSession::SearchBeforeActing(std::ostream& err) {
+    if (Discover(args_.seconds)) {
+        return kExitOk;
+    }
+    LOG_INFO("stop signal during the search; nothing sent");
+    err << "cpe-cli: interrupted during the search; nothing was sent\n";
+    return kExitInterrupted;
+}
+
 std::optional<ap_info_stu> CliSession::Find(const std::string& mac) {
     ap_info_stu record;
     // The store hands back zeros for a MAC it does not have.

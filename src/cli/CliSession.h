@@ -21,6 +21,9 @@ enum ExitCode : int {
     kExitSockets = 3,
     kExitAnotherInstance = 4,
     kExitRefused = 5,
+    // SIGINT or SIGTERM ended the search before a device command sent anything; 128 + SIGINT, as
+    // a shell reports a program Ctrl-C ended.
+    kExitInterrupted = 130,
 };
 
 // The options every command that talks to devices shares.
@@ -53,6 +56,9 @@ public:
     // The status page's search sequence, then a pass every three seconds for `seconds`. False
     // when SIGINT or SIGTERM ended it early.
     bool Discover(int seconds, bool macFilter = false, const MacBytes& mac = {});
+    // The search a device command makes before it acts (args().seconds). kExitOk, or
+    // kExitInterrupted (said on `err`) when a stop signal ended it: the command then sends nothing.
+    int SearchBeforeActing(std::ostream& err);
     // The device's stored record after discovery.
     std::optional<ap_info_stu> Find(const std::string& mac);
 

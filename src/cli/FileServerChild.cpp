@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,16 +17,9 @@ namespace cpe::cli {
 namespace {
 
 constexpr char kProgramName[] = "cpe-fileserver";
-constexpr char kReady[] = "ready";
-// A child that writes without end must not grow our memory.
-constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kPollMs = 200;
 constexpr auto kStopWait = std::chrono::seconds(3);
 constexpr auto kStopPoll = std::chrono::milliseconds(10);
-
-std::string ClientAddress(const std::string& client) {
-    return client.substr(0, client.rfind(':'));
-}
 
 } // namespace
 
@@ -71,7 +63,7 @@ bool FileServerChild::Start(const std::string& folder) {
     close(err[1]);
     {
         std::lock_guard guard(mutex_);
-        transfers_.clear();
+        output_.Clear();
         if (rc != 0) {
             pid_ = -1;
             close(out[0]);
@@ -89,7 +81,7 @@ bool FileServerChild::Start(const std::string& folder) {
 }
 
 void FileServerChild::Read(int outFd, int errFd) {
-    std::string buffers[2];
+    OutputLines errLines;
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -108,40 +100,22 @@ void FileServerChild::Read(int outFd, int errFd) {
                 --open;
                 continue;
             }
-            std::string& buffer = buffers[i];
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t end; (end = buffer.find('\n')) != std::string::npos; buffer.erase(0, end + 1)) {
-                const std::string line = buffer.substr(0, end);
-                if (i == 0) {
-                    OnLine(line);
-                } else if (!line.empty()) {
-                    std::lock_guard guard(mutex_);
-                    failure_.reason = line; // the last word explains an early exit
+            const std::string_view bytes(chunk, static_cast<std::size_t>(n));
+            std::lock_guard guard(mutex_);
+            if (i == 0) {
+                if (output_.Read(bytes)) {
+                    state_ = State::Ready;
                 }
+                continue;
             }
-            if (buffer.size() > kMaxLine) {
-                buffer.clear();
+            for (std::string& line : errLines.Take(bytes)) {
+                if (!line.empty()) {
+                    failure_.reason = std::move(line); // the last word explains an early exit
+                }
             }
         }
     }
     Reap(false);
-}
-
-void FileServerChild::OnLine(const std::string& line) {
-    std::lock_guard guard(mutex_);
-    if (line == kReady) {
-        state_ = State::Ready;
-        return;
-    }
-    const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
-    if (!event.is_object() || !event.contains("event") || !event.contains("client")) {
-        return;
-    }
-    FileTransfer& transfer = transfers_[ClientAddress(event.value("client", ""))];
-    transfer.sent = event.value("sent", std::uint64_t{0});
-    transfer.size = event.value("size", std::uint64_t{0});
-    transfer.done = event.value("event", "") == "done";
-    transfer.failed = event.value("event", "") == "error";
 }
 
 // The child has closed its output: it ended by itself, or Stop ended it.
@@ -213,8 +187,7 @@ IFileServer::Failure FileServerChild::failure() const {
 
 std::optional<FileTransfer> FileServerChild::Transfer(const std::string& ip) const {
     std::lock_guard guard(mutex_);
-    const auto it = transfers_.find(ip);
-    return it == transfers_.end() ? std::nullopt : std::optional<FileTransfer>(it->second);
+    return output_.Transfer(ip);
 }
 
 } // namespace cpe::cli

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/maintenance/FileServerOutput.h"
 #include "forms/maintenance/file_server.h"
 
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -39,10 +39,9 @@ private:
     mutable std::mutex mutex_;
     State state_ = State::Stopped;
     Failure failure_;
-    std::map<std::string, FileTransfer> transfers_;
+    FileServerOutput output_;
 
     void Read(int outFd, int errFd);
-    void OnLine(const std::string& line);
     void Reap(bool stopping);
 };
 

@@ -1,6 +1,7 @@
 #include "cli/adapters_command.h"
 
 #include "cli/CliSession.h"
+#include "cli/command_options.h"
 #include "link/bytes.h"
 #include "link/local_adapter.h"
 
@@ -32,6 +33,30 @@ int RunAdapters(bool loopback, OutputFormat format, std::ostream& out) {
     }
     WriteRows(out, rows, format, kAdapterColumns, nlohmann::ordered_json::object(), "adapter(s)");
     return kExitOk;
+}
+
+namespace {
+
+class AdaptersCommand final : public Command {
+public:
+    AdaptersCommand() : Command("adapters", "list the network adapters a search uses") {}
+    int Run() override { return RunAdapters(loopback_, format_, std::cout); }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        c.add_flag("--loopback", loopback_, "lo only, as loopback mode");
+        AddFormatOption(c, format_);
+    }
+
+private:
+    bool loopback_ = false;
+    OutputFormat format_ = OutputFormat::Table;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeAdaptersCommand() {
+    return std::make_unique<AdaptersCommand>();
 }
 
 } // namespace cpe::cli

@@ -1,5 +1,6 @@
 #include "cli/bridge_command.h"
 
+#include "cli/command_options.h"
 #include "cli/request_batch.h"
 #include "core/CodePage.h"
 #include "forms/bridge/BridgePageForm.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace cpe::cli {
@@ -193,6 +195,74 @@ int RunBridge(const BridgeArgs& args, std::ostream& out, std::ostream& err) {
         return plan;
     };
     return RunBatchCommand(args.survey.session, {args.survey.mac}, planner, out, err);
+}
+
+namespace {
+
+class BridgeCommand final : public Command {
+public:
+    BridgeCommand()
+        : Command("bridge",
+                  "make a device a station of a surveyed access point, as the bridge wizard's Save does") {}
+
+    int Run() override {
+        if (args_.ap.empty()) {
+            std::cerr << "cpe-cli: bridge needs the access point's MAC (--ap)\n";
+            return kExitUsage;
+        }
+        return RunBridge(args_, std::cout, std::cerr);
+    }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        AddMacArgument(c, args_.survey.mac, "the device that becomes a station");
+        c.add_option("--ap", args_.ap, "MAC of the surveyed access point to join")
+            ->required()
+            ->transform(MacAddress())
+            ->type_name("MAC");
+        AddValue(c, "ssid", "SSID (default: the access point's)");
+        const CLI::Validator channel(
+            [](std::string& v) {
+                const bool number = !v.empty() && v.size() <= 3 && std::all_of(v.begin(), v.end(), ::isdigit);
+                return number || v == "auto" ? std::string() : "a channel number or auto";
+            },
+            "N|auto");
+        AddValue(c, "channel", "channel number or auto (default: the access point's)", channel);
+        AddValue(c, "security", "none, wep, wpa-psk, wpa2-psk or mixed (default: the access point's)",
+                 CLI::IsMember({"none", "wep", "wpa-psk", "wpa2-psk", "mixed"}));
+        AddValue(c, "key", "pre-shared key");
+        AddValue(c, "cipher", "aes, tkip or tkip-aes (also aes-tkip; default: the access point's)",
+                 CLI::IsMember({"aes", "tkip", "tkip-aes", "aes-tkip"}));
+        for (int i = 1; i <= kWepKeys; ++i) {
+            AddValue(c, "wep-key" + std::to_string(i), "WEP key (ASCII)");
+        }
+        AddValue(c, "wep-default", "the WEP key in use, 1 to 4", CLI::Range(1, kWepKeys));
+        AddValue(c, "ip", "the device's address as a station (default: its address)");
+        AddValue(c, "mask", "subnet mask (default: the device's)");
+        AddValue(c, "gateway", "gateway (default: the device's)");
+        AddValue(c, "dns1", "primary DNS server (default: the device's)");
+        AddValue(c, "dns2", "secondary DNS server (default: the device's)");
+        AddTickOption(c, args_.survey.tickMs, "length of the survey page's tick (default 1000)");
+        AddSessionOptions(c, args_.survey.session, true);
+    }
+
+private:
+    static constexpr int kWepKeys = 4;
+    BridgeArgs args_;
+
+    // An option kept by name; `check` limits its value.
+    void AddValue(CLI::App& c, const std::string& name, const std::string& help,
+                  const CLI::Validator& check = CLI::Validator()) {
+        c.add_option_function<std::string>(
+             "--" + name, [this, name](const std::string& v) { args_.values[name] = v; }, help)
+            ->check(check);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeBridgeCommand() {
+    return std::make_unique<BridgeCommand>();
 }
 
 } // namespace cpe::cli

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cli/Command.h"
 #include "cli/survey_command.h"
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -19,5 +21,8 @@ struct BridgeArgs {
 };
 
 int RunBridge(const BridgeArgs& args, std::ostream& out, std::ostream& err);
+
+// cpe-cli bridge.
+std::unique_ptr<Command> MakeBridgeCommand();
 
 } // namespace cpe::cli

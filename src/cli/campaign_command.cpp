@@ -5,6 +5,7 @@
 #include "cli/FileServerChild.h"
 #include "cli/TickTimers.h"
 #include "cli/campaign_output.h"
+#include "cli/upgrade_stand_ins.h"
 #include "core/CodePage.h"
 #include "forms/fleet/campaign_selection.h"
 #include "forms/fleet/campaign_state_file.h"
@@ -24,26 +25,6 @@ namespace {
 
 // The file server serves at most this many transfers at once.
 constexpr int kMaxParallel = 64;
-
-// The dialog's file checks, with their refusal kept for the command's output.
-class CheckMessages final : public IOperatorMessages {
-public:
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { text_ = TranslateText(text); }
-    bool Confirm(const std::string&) override { return true; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-class NoServer final : public IFileServer {
-public:
-    bool Start(const std::string&) override { return false; }
-    void Stop() override {}
-    State state() const override { return State::Stopped; }
-    Failure failure() const override { return {}; }
-    std::optional<FileTransfer> Transfer(const std::string&) const override { return std::nullopt; }
-};
 
 std::optional<int> ModelCode(const std::string& text) {
     const std::vector<int>& codes = ApTypeCodes();
@@ -101,23 +82,22 @@ std::string OptionRefusal(const CampaignArgs& args) {
 
 } // namespace
 
-void AddCampaignOptions(CLI::App* c, CampaignArgs& a) {
-    c->add_option("--model", a.model, "campaign: upgrade this model (type code or name) across the fleet");
-    c->add_flag("--all", a.all, "campaign: every found device of the model");
-    c->add_option("--parallel", a.parallel,
-                  "campaign: devices transferring or installing at once (default 10)")
+void AddCampaignOptions(CLI::App& c, CampaignArgs& a) {
+    c.add_option("--model", a.model, "campaign: upgrade this model (type code or name) across the fleet");
+    c.add_flag("--all", a.all, "campaign: every found device of the model");
+    c.add_option("--parallel", a.parallel,
+                 "campaign: devices transferring or installing at once (default 10)")
         ->check(CLI::Range(1, kMaxParallel));
-    c->add_option("--canary", a.canary, "campaign: devices that must come back upgraded first (default 1)")
+    c.add_option("--canary", a.canary, "campaign: devices that must come back upgraded first (default 1)")
         ->check(CLI::Range(0, 1000));
-    c->add_option("--max-failures", a.maxFailures,
-                  "campaign: failed devices after which none starts (default 3)")
+    c.add_option("--max-failures", a.maxFailures,
+                 "campaign: failed devices after which none starts (default 3)")
         ->check(CLI::Range(1, 100000));
-    c->add_option("--skip-version", a.skipVersion, "campaign: leave devices already reporting this version");
-    c->add_option("--state", a.state,
-                  "campaign: state file (JSON) written as devices change, read to resume");
-    c->add_flag("--retry-failed", a.retryFailed, "campaign: try the state file's failed devices again");
-    c->add_flag("--yes", a.yes, "campaign: do not ask for confirmation");
-    c->add_flag("--lock-step", a.lockStep, "campaign: batches as the window runs them, for comparison")
+    c.add_option("--skip-version", a.skipVersion, "campaign: leave devices already reporting this version");
+    c.add_option("--state", a.state, "campaign: state file (JSON) written as devices change, read to resume");
+    c.add_flag("--retry-failed", a.retryFailed, "campaign: try the state file's failed devices again");
+    c.add_flag("--yes", a.yes, "campaign: do not ask for confirmation");
+    c.add_flag("--lock-step", a.lockStep, "campaign: batches as the window runs them, for comparison")
         ->group("");
 }
 
@@ -153,16 +133,16 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
         return rc;
     }
     TickTimers timers;
-    CheckMessages messages;
-    NoServer none;
+    UpgradeMessages messages;
+    NoFileServer none;
     CUpgradeConfigForm check({}, session.link(), session.store(), messages, timers, none);
     check.SetFile(path);
     if (!check.CheckChosenFile()) {
         err << messages.text() << "\n";
         return kExitRefused;
     }
-    if (!session.Discover(args.session.seconds)) {
-        return kExitFailure;
+    if (int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+        return rc;
     }
     std::map<std::string, std::uint32_t> upTimes;
     std::vector<CampaignDevice> devices =

@@ -32,7 +32,7 @@ struct CampaignArgs {
 };
 
 // The campaign's options on the upgrade command; --model turns a run into a campaign.
-void AddCampaignOptions(CLI::App* command, CampaignArgs& args);
+void AddCampaignOptions(CLI::App& command, CampaignArgs& args);
 
 // Discovery, selection, the confirmation, then the campaign with one file server for all of it.
 int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err);

@@ -44,7 +44,7 @@ constexpr TableColumn kTableColumns[] = {
     {"Model", "ap_type_str"},
     {"Work mode", "work_mode_str"},
     {"SSID", "ssid"},
-    {"Channel", "channel"},
+    {"Channel", "channel_str"},
     {"Version", "version"},
     {"Transparent", "bridge_transparent_str"},
     {"AIRSLOT", "tdmaEn_str"},
@@ -67,7 +67,8 @@ nlohmann::ordered_json DeviceJson(const ListedDevice& device) {
     j["work_mode"] = r.work_mode();
     j["work_mode_str"] = DeviceText(r, DeviceField::WorkMode);
     j["ssid"] = DeviceText(r, DeviceField::Ssid);
-    j["channel"] = r.channel();
+    j["channel"] = r.channel(); // the number for scripts; the text is the window's ("Auto" for 0)
+    j["channel_str"] = DeviceText(r, DeviceField::Channel);
     j["secure_mode"] = r.secure_mode();
     j["secure_mode_str"] = device.reported ? DeviceText(r, DeviceField::SecureMode) : std::string();
     j["tx_power"] = r.tx_power();

@@ -1,19 +1,14 @@
 #include "cli/discover_command.h"
 
 #include "agent/fleet_snapshot.h"
-#include "cli/CliSession.h"
+#include "cli/command_options.h"
 #include "engine/Engine.h"
-#include "engine/PageLinkAdapter.h"
-#include "link/log.h"
+#include "link/bytes.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
+#include <iostream>
 
 namespace cpe::cli {
 namespace {
-
-constexpr int kPassSeconds = 3;
 
 std::vector<ListedDevice> CollectDevices(CSqlManagement& store, AcTransmitManage& link) {
     std::vector<ListedDevice> devices;
@@ -23,65 +18,90 @@ std::vector<ListedDevice> CollectDevices(CSqlManagement& store, AcTransmitManage
     return devices;
 }
 
+// The options list and scan-mac share: no --dry-run or --wait, as nothing is sent.
+void AddSearchOptions(CLI::App& c, SessionArgs& session) {
+    AddSecondsOption(c, session.seconds, "how long to search (default 10)");
+    c.add_flag("--loopback", session.loopback, "use only lo (127.0.0.1/8)");
+    AddFormatOption(c, session.format);
+    c.add_option("--home", session.home, "folder for the log and the device database");
+}
+
+MacBytes Bytes(const std::string& canonical) {
+    MacBytes bytes{};
+    ParseMacText(canonical, bytes.data());
+    return bytes;
+}
+
+class ListCommand final : public Command {
+public:
+    ListCommand()
+        : Command("list", "search the network for --seconds and list the devices found (alias: discover)") {}
+    int Run() override {
+        if (!mac_.empty()) {
+            args_.mac = Bytes(mac_);
+        }
+        return RunDiscover(args_, std::cout, std::cerr);
+    }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        c.alias("discover");
+        AddSearchOptions(c, args_.session);
+        c.add_option("--mac", mac_, "search for one device by MAC (a MAC scan)")
+            ->transform(MacAddress())
+            ->type_name("MAC");
+    }
+
+private:
+    DiscoverArgs args_;
+    std::string mac_;
+};
+
+class ScanMacCommand final : public Command {
+public:
+    ScanMacCommand()
+        : Command("scan-mac", "find one device by MAC with a raw discovery frame (works across subnets)") {}
+    int Run() override {
+        args_.mac = Bytes(mac_);
+        return RunDiscover(args_, std::cout, std::cerr);
+    }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        AddMacArgument(c, mac_, "the device's MAC");
+        AddSearchOptions(c, args_.session);
+    }
+
+private:
+    DiscoverArgs args_;
+    std::string mac_;
+};
+
 } // namespace
 
 int RunDiscover(const DiscoverArgs& args, std::ostream& out, std::ostream& err) {
-    EngineOptions options;
-    options.program = "cpe-cli";
-    options.home = args.home;
-    options.loopback = args.loopback;
-    Engine engine(std::move(options));
-    switch (engine.Begin()) {
-    case Engine::Start::Running:
-        break;
-    case Engine::Start::AnotherInstance:
-        err << "cpe-cli: " << InstanceRefusal(engine.instance()) << "\n";
-        return kExitAnotherInstance;
-    case Engine::Start::LockFailed:
-        err << "cpe-cli: " << engine.instance().error() << "\n";
-        return kExitFailure;
+    CliSession session(args.session);
+    if (const int rc = session.Start(err); rc != kExitOk) {
+        return rc;
     }
-    if (!engine.storeOpen()) {
-        err << "cpe-cli: the device database cannot be opened in " << engine.paths().dataDir.string() << ": "
-            << engine.storeError() << "\n";
-        return kExitFailure;
-    }
-    if (!engine.linkRunning()) {
-        err << "cpe-cli: the sockets cannot be opened: " << engine.linkError() << "\n";
-        return kExitSockets;
-    }
-    CSqlManagement& store = engine.store();
-    AcTransmitManage& link = engine.link();
-    PageLinkAdapter pageLink(link);
-    BeginDiscovery(pageLink, args.mac.has_value(), args.mac.value_or(MacBytes{}));
-    LOG_INFO("cpe-cli discover for %d s%s", args.seconds, engine.loopback() ? " (loopback)" : "");
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(args.seconds);
-    auto nextPass = start + std::chrono::seconds(kPassSeconds); // the first pass went out above
-    bool interrupted = false;
-    while (!interrupted) {
-        auto now = Clock::now();
-        if (now >= nextPass && now < end) {
-            link.SendDiscover();
-            nextPass += std::chrono::seconds(kPassSeconds);
-        }
-        auto until = std::min(nextPass, end);
-        if (Clock::now() >= end) {
-            break;
-        }
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        interrupted = WaitForStopSignal(static_cast<int>(std::max<long long>(wait, 1)));
-    }
-
-    std::vector<ListedDevice> devices = CollectDevices(store, link);
-    link.Shutdown();
+    const bool interrupted =
+        !session.Discover(args.session.seconds, args.mac.has_value(), args.mac.value_or(MacBytes{}));
+    Engine& engine = session.engine();
+    std::vector<ListedDevice> devices = CollectDevices(engine.store(), engine.link());
+    engine.link().Shutdown();
     if (interrupted) {
         err << "cpe-cli: interrupted; the devices found so far:\n";
     }
-    WriteDevices(out, devices, args.format);
+    WriteDevices(out, devices, args.session.format);
     return kExitOk;
+}
+
+std::unique_ptr<Command> MakeListCommand() {
+    return std::make_unique<ListCommand>();
+}
+
+std::unique_ptr<Command> MakeScanMacCommand() {
+    return std::make_unique<ScanMacCommand>();
 }
 
 } // namespace cpe::cli

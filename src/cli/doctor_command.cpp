@@ -20,4 +20,26 @@ int RunDoctorCommand(const DoctorArgs& args, std::ostream& out) {
     return doctor::AnyFailed(results) ? kExitFailure : kExitOk;
 }
 
+namespace {
+
+class DoctorCommand final : public Command {
+public:
+    DoctorCommand() : Command("doctor", "tell why a search may find no device: one line per check") {}
+    int Run() override { return RunDoctorCommand(args_, std::cout); }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        c.add_flag("--loopback", args_.loopback, "check lo only, as the console's loopback mode");
+    }
+
+private:
+    DoctorArgs args_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeDoctorCommand() {
+    return std::make_unique<DoctorCommand>();
+}
+
 } // namespace cpe::cli

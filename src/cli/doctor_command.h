@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cli/Command.h"
+
+#include <memory>
 #include <ostream>
 
 namespace cpe::cli {
@@ -10,5 +13,8 @@ struct DoctorArgs {
 
 // Prints one line per check and returns kExitOk, or kExitFailure when a check failed.
 int RunDoctorCommand(const DoctorArgs& args, std::ostream& out);
+
+// cpe-cli doctor.
+std::unique_ptr<Command> MakeDoctorCommand();
 
 } // namespace cpe::cli

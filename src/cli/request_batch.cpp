@@ -184,7 +184,9 @@ int RunBatchCommand(const SessionArgs& args, const std::vector<std::string>& mac
     if (int rc = session.Start(err); rc != kExitOk) {
         return rc;
     }
-    session.Discover(args.seconds);
+    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+        return rc;
+    }
     const std::vector<DeviceTarget> targets = FindTargets(session, macs);
     const BatchPlan batch = plan(session, targets);
     if (!batch.refusal.empty()) {

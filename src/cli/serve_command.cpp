@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kDefaultListen = "127.0.0.1:9798";
 constexpr int kDefaultSearchEverySeconds = 300;
+constexpr int kLongestSearchEverySeconds = 24 * 60 * 60;
+constexpr int kShortestCheckMs = 100;
 
 struct ServeArgs {
     std::string listen = kDefaultListen;
@@ -110,19 +112,36 @@ int RunServe(const ServeArgs& args, std::ostream& out, std::ostream& err) {
 
 } // namespace
 
-ServeCommand AddServeCommand(CLI::App& app) {
-    auto args = std::make_shared<ServeArgs>();
-    CLI::App* c = app.add_subcommand(
-        "serve", "watch this segment and export it over read-only HTTP: /metrics, /devices, /healthz");
-    c->add_option("--listen", args->listen, "ADDRESS:PORT to serve on (default 127.0.0.1:9798)");
-    c->add_flag("--loopback", args->loopback, "use only lo (127.0.0.1/8)");
-    c->add_option("--search-every", args->searchEvery, "seconds between discovery rounds (default 300)")
-        ->check(CLI::Range(static_cast<int>(agent::DiscoveryRounds::kShortestEvery.count()), 86400));
-    c->add_option("--home", args->home, "folder for the log and the device database");
-    c->add_option("--check-ms", args->checkMs, "period of the heartbeat check (default 10000)")
-        ->check(CLI::Range(100, 10000))
-        ->group("");
-    return {c, [args] { return RunServe(*args, std::cout, std::cerr); }};
+namespace {
+
+class ServeCommand final : public Command {
+public:
+    ServeCommand()
+        : Command("serve",
+                  "watch this segment and export it over read-only HTTP: /metrics, /devices, /healthz") {}
+    int Run() override { return RunServe(args_, std::cout, std::cerr); }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        c.add_option("--listen", args_.listen, "ADDRESS:PORT to serve on (default 127.0.0.1:9798)");
+        c.add_flag("--loopback", args_.loopback, "use only lo (127.0.0.1/8)");
+        c.add_option("--search-every", args_.searchEvery, "seconds between discovery rounds (default 300)")
+            ->check(CLI::Range(static_cast<int>(agent::DiscoveryRounds::kShortestEvery.count()),
+                               kLongestSearchEverySeconds));
+        c.add_option("--home", args_.home, "folder for the log and the device database");
+        c.add_option("--check-ms", args_.checkMs, "period of the heartbeat check (default 10000)")
+            ->check(CLI::Range(kShortestCheckMs, static_cast<int>(kHeartbeatCheckPeriod.count())))
+            ->group("");
+    }
+
+private:
+    ServeArgs args_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeServeCommand() {
+    return std::make_unique<ServeCommand>();
 }
 
 } // namespace cpe::cli

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <functional>
+#include "cli/Command.h"
+
+#include <memory>
 
 namespace cpe::cli {
 
 // cpe-cli serve: the engine without a window, watching its segment and exporting it over HTTP.
-struct ServeCommand {
-    CLI::App* parser = nullptr;
-    std::function<int()> run; // after parsing, when parser->parsed()
-};
-ServeCommand AddServeCommand(CLI::App& app);
+std::unique_ptr<Command> MakeServeCommand();
 
 } // namespace cpe::cli

@@ -1,6 +1,7 @@
 #include "cli/survey_command.h"
 
 #include "cli/TickTimers.h"
+#include "cli/command_options.h"
 #include "forms/bridge/BridgePageForm.h"
 #include "forms/bridge/survey_texts.h"
 
@@ -62,7 +63,9 @@ int RunSurvey(const SurveyArgs& args, std::ostream& out, std::ostream& err) {
     if (int rc = session.Start(err); rc != kExitOk) {
         return rc;
     }
-    session.Discover(args.session.seconds);
+    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+        return rc;
+    }
     const auto device = session.Find(args.mac);
     if (!device) {
         err << "cpe-cli: " << args.mac << " not found\n";
@@ -83,6 +86,32 @@ int RunSurvey(const SurveyArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     return kExitOk;
+}
+
+namespace {
+
+class SurveyCommand final : public Command {
+public:
+    SurveyCommand()
+        : Command("survey",
+                  "list the access points a device hears, strongest first (the bridge page's survey)") {}
+    int Run() override { return RunSurvey(args_, std::cout, std::cerr); }
+
+protected:
+    void AddOptions(CLI::App& c) override {
+        AddMacArgument(c, args_.mac, "the device's MAC");
+        AddTickOption(c, args_.tickMs, "length of the survey page's tick (default 1000)");
+        AddSessionOptions(c, args_.session, false);
+    }
+
+private:
+    SurveyArgs args_;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeSurveyCommand() {
+    return std::make_unique<SurveyCommand>();
 }
 
 } // namespace cpe::cli

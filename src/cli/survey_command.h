@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cli/CliSession.h"
+#include "cli/Command.h"
 #include "forms/bridge/BridgeSurveyForm.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,5 +25,8 @@ std::vector<SurveyRow> RunSurveyPass(CliSession& session, const ap_info_stu& dev
 
 // Exit 0 with a list, 1 when the device is not found or its survey stays empty.
 int RunSurvey(const SurveyArgs& args, std::ostream& out, std::ostream& err);
+
+// cpe-cli survey.
+std::unique_ptr<Command> MakeSurveyCommand();
 
 } // namespace cpe::cli

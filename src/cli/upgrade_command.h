@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cli/CliSession.h"
+#include "cli/Command.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,5 +22,8 @@ struct UpgradeArgs {
 // server as a child, the dialog's batches and phases ticked here, then each device's fresh
 // report must show a new version after its restart.
 int RunUpgrade(const UpgradeArgs& args, std::ostream& out, std::ostream& err);
+
+// cpe-cli upgrade.
+std::unique_ptr<Command> MakeUpgradeCommand();
 
 } // namespace cpe::cli

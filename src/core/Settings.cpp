@@ -187,6 +187,9 @@ void Settings::Apply(const ProfileFile& profile) {
     if (profile.HasKey(kSetting, "Loopback")) {
         loopback = LeadingInt(profile.GetString(kSetting, "Loopback")) != 0;
     }
+    if (profile.HasKey(kSetting, "LogHeartbeats")) {
+        logHeartbeats = LeadingInt(profile.GetString(kSetting, "LogHeartbeats")) != 0;
+    }
     if (profile.HasKey(kSetting, "CodePage")) {
         const std::string value = profile.GetString(kSetting, "CodePage");
         if (value.empty() || CodePage::IsKnown(value)) {

@@ -50,7 +50,9 @@ struct Settings {
     int retransmissionInterval = 2000; // milliseconds between retransmission passes
 
     bool loopback = false; // [Setting] Loopback: use only lo (127.0.0.0/8)
-    std::string codePage;  // [Setting] CodePage: console code page, empty = the locale's charset
+    // [Setting] LogHeartbeats: a log line for every heartbeat instead of a summary each minute.
+    bool logHeartbeats = false;
+    std::string codePage; // [Setting] CodePage: console code page, empty = the locale's charset
 
     // Values that were present but could not be used, and files that are there but cannot be
     // read or hold lines that are no setting, one readable line each, for the log.

@@ -94,6 +94,7 @@ void Engine::StartStoreAndLink() {
     options.link.loopback = loopback_;
     options.link.answerObserver = options_.answerObserver;
     options.link.heartbeatCheck = options_.heartbeatCheck;
+    options.link.logHeartbeats = settings_.logHeartbeats;
     options.retransmissionMax = settings_.retransmissionMax;
     options.retransmissionIntervalMs = settings_.retransmissionInterval;
     devices_ = std::make_unique<DeviceStack>(std::move(options));

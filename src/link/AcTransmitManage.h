@@ -4,6 +4,7 @@
 #include "core/BoundedQueue.h"
 #include "link/AdapterAddressTable.h"
 #include "link/CaptureDevices.h"
+#include "link/HeartbeatSummary.h"
 #include "link/IDeviceStore.h"
 #include "link/ManagedApTable.h"
 #include "link/RetransmissionList.h"
@@ -31,6 +32,11 @@ struct LinkOptions {
     std::function<void(const ap_packet_info&)> answerObserver;
     // Shorter only where a test or a demo runs devices faster than real ones (cpe-cli serve).
     std::chrono::milliseconds heartbeatCheck = kHeartbeatCheckPeriod;
+    // [Setting] LogHeartbeats=1: a log line for every heartbeat's acknowledgement instead of the
+    // summary each minute.
+    bool logHeartbeats = false;
+    // The summary's clock; empty: the steady clock. Tests drive it.
+    std::function<std::chrono::steady_clock::time_point()> clock{};
 };
 
 // The console's side of the device protocol: sockets, receive and manager threads, discovery,
@@ -132,6 +138,7 @@ private:
     CaptureDevices capture_;
     std::atomic<bool> surveyComplete_{false};
     std::atomic<std::uint64_t> acknowledged_{0};
+    HeartbeatSummary heartbeatSummary_;
     std::atomic<int> retransmissionCount_{3};
     std::atomic<int> retransmissionInterval_{2000};
     std::vector<std::jthread> threads_;
@@ -161,6 +168,10 @@ private:
     // Sleeps `ms` unless stopping; false when stopping.
     bool TimerSleep(int ms);
     bool PassesFilter(const ap_packet_info& packet) const;
+    // Counts one heartbeat for the summary (unless every one is logged on its own).
+    void CountHeartbeat(bool managed, std::uint8_t state);
+    // Writes the summary line once its minute is over.
+    void WriteHeartbeatSummary();
     void SendUnmanageLocked(const ManagedAp& entry);
 };
 

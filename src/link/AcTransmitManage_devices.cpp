@@ -168,12 +168,17 @@ void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> pa
     upTimes.reserve(packets.size());
     for (const auto& packet : packets) {
         std::uint32_t upTime = 0;
-        if (!table_.Heartbeat(packet, upTime)) {
+        std::uint8_t state = 0;
+        const bool managed = table_.Heartbeat(packet, upTime, &state);
+        CountHeartbeat(managed, state);
+        if (!managed) {
             continue;
         }
         std::string ip = packet.sender_ip();
         std::string mac = packet.mac_text();
-        LOG_INFO("SendPacketMutilcast KORVA_APHeartbeatAck ip:%s, mac:%s", ip.c_str(), mac.c_str());
+        if (options_.logHeartbeats) {
+            LOG_INFO("SendPacketMutilcast KORVA_APHeartbeatAck ip:%s, mac:%s", ip.c_str(), mac.c_str());
+        }
         const std::uint32_t device = ntohl(packet.sender_addr().s_addr);
         const MacArg macArg = MacArg::Raw(packet.packet.data() + header_offset::kMac);
         for (const AckRoute& route : routes) {
@@ -188,10 +193,34 @@ void AcTransmitManage::ManageHeartbeatPackets(std::span<const ap_packet_info> pa
         upTimes.push_back({std::move(mac), std::move(ip), upTime});
     }
     acks.Send(receivers_[kHeartbeat]->fd.load());
+    std::uint64_t sent = 0;
     for (std::size_t last : lastAckOf) {
-        acknowledged_ += acks.sent(last) ? 1 : 0;
+        sent += acks.sent(last) ? 1 : 0;
     }
+    acknowledged_ += sent;
     upTimes_.PostAll(upTimes);
+    if (!options_.logHeartbeats) {
+        heartbeatSummary_.CountAcknowledgements(sent, lastAckOf.size() - sent);
+        WriteHeartbeatSummary();
+    }
+}
+
+void AcTransmitManage::CountHeartbeat(bool managed, std::uint8_t state) {
+    if (options_.logHeartbeats) {
+        return;
+    }
+    using Sender = HeartbeatSummary::Sender;
+    const Sender sender = !managed                    ? Sender::kUnmanaged
+                          : state == kApStateReported ? Sender::kReported
+                                                      : Sender::kSearched;
+    heartbeatSummary_.Count(sender, options_.clock ? options_.clock() : HeartbeatSummary::Clock::now());
+}
+
+void AcTransmitManage::WriteHeartbeatSummary() {
+    auto line = heartbeatSummary_.Take(options_.clock ? options_.clock() : HeartbeatSummary::Clock::now());
+    if (line) {
+        CPE_LOG(line->failures ? kLogError : kLogInfo, "%s", line->text.c_str());
+    }
 }
 
 void AcTransmitManage::ManageConfigPacket(const ap_packet_info& packet) {
@@ -258,6 +287,8 @@ void AcTransmitManage::CheckManageApHeartbeat() {
     for (const auto& gone : table_.CheckHeartbeat()) {
         store_.DeleteApInfo(gone.mac);
     }
+    // A minute's last heartbeats are told even when no further heartbeat comes.
+    WriteHeartbeatSummary();
 }
 
 void AcTransmitManage::CheckManageApRetransmission() {

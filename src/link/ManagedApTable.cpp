@@ -61,7 +61,7 @@ bool ManagedApTable::Add(const ap_packet_info& packet) {
     return !(entry->ip == ip && entry->state == kApStateReported);
 }
 
-bool ManagedApTable::Heartbeat(const ap_packet_info& packet, std::uint32_t& upTime) {
+bool ManagedApTable::Heartbeat(const ap_packet_info& packet, std::uint32_t& upTime, std::uint8_t* state) {
     DiscoverySummary s = DecodeHeartbeat(packet);
     std::lock_guard lock(mutex_);
     // Keyed by the header's bytes: no MAC text is made for a heartbeat.
@@ -75,6 +75,9 @@ bool ManagedApTable::Heartbeat(const ap_packet_info& packet, std::uint32_t& upTi
     entry->version = s.version;
     entry->ip = packet.sender_ip();
     upTime = s.up_time;
+    if (state) {
+        *state = entry->state;
+    }
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
     // its report (new, still in state 1, or answering from another address).
     bool Add(const ap_packet_info& packet);
     // A heartbeat: refreshes lives, up-time, version and address. False for an unknown device.
-    bool Heartbeat(const ap_packet_info& packet, std::uint32_t& upTime);
+    bool Heartbeat(const ap_packet_info& packet, std::uint32_t& upTime, std::uint8_t* state = nullptr);
     // A full report: accepted (state 2) when the MAC is known and no other fully known entry
     // holds its address.
     bool AcceptReport(const ap_packet_info& packet);

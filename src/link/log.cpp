@@ -23,6 +23,21 @@ std::atomic<bool> g_logOpen{false};
 std::filesystem::path g_logPath;
 int g_lostLines = 0; // lines that could not be written since the last one that could
 std::string g_lostReason;
+std::uint64_t g_written = 0; // bytes of this run's file
+std::uint64_t g_cap = kLogCapBytes;
+
+// Errors past the cap: an eighth of it more (8 MiB at the default), then nothing at all.
+constexpr std::uint64_t kErrorReserveDivisor = 8;
+
+enum class CapState { kOpen, kErrorsOnly, kFull };
+CapState g_capState = CapState::kOpen;
+// Read without the lock, like g_logOpen: past the cap an INFO line is not worth formatting.
+std::atomic<bool> g_infoAccepted{true};
+
+std::string MebiText(std::uint64_t bytes) {
+    constexpr std::uint64_t kMebi = 1024 * 1024;
+    return bytes % kMebi == 0 ? std::to_string(bytes / kMebi) + " MiB" : std::to_string(bytes) + " bytes";
+}
 
 std::tm LocalTime(std::time_t t) {
     std::tm tm{};
@@ -82,9 +97,49 @@ std::string LineStart(const char* signature, int level, int line) {
     return text;
 }
 
+// Under the lock: whether a line of `size` bytes at `level` may be written, and the line that
+// tells the cap in its place when this one crosses it (empty when none).
+bool AdmitUnderCap(int level, std::size_t size, const char* signature, int line, std::string& notice) {
+    const std::uint64_t reserveEnd = g_cap + g_cap / kErrorReserveDivisor;
+    switch (g_capState) {
+    case CapState::kOpen:
+        if (g_written + size <= g_cap) {
+            return true;
+        }
+        g_capState = CapState::kErrorsOnly;
+        g_infoAccepted = false;
+        notice = LineStart(signature, kLogError, line) + "the log reached its cap of " + MebiText(g_cap) +
+                 "; from here on this run writes only errors to it, at most " +
+                 MebiText(g_cap / kErrorReserveDivisor) + " more\r\n";
+        return level == kLogError;
+    case CapState::kErrorsOnly:
+        if (level != kLogError) {
+            return false;
+        }
+        if (g_written + size <= reserveEnd) {
+            return true;
+        }
+        g_capState = CapState::kFull;
+        notice = LineStart(signature, kLogError, line) +
+                 "the log's reserve for errors is used up too; nothing more is written to it this run\r\n";
+        return false;
+    case CapState::kFull:
+        break;
+    }
+    return false;
+}
+
+bool WriteCounted(const std::string& text) {
+    if (!WriteWhole(g_logFd, text)) {
+        return false;
+    }
+    g_written += text.size();
+    return true;
+}
+
 } // namespace
 
-bool OpenLog(const std::filesystem::path& dataDir, std::string* error) {
+bool OpenLog(const std::filesystem::path& dataDir, std::string* error, std::uint64_t capBytes) {
     std::error_code ec;
     auto folder = dataDir / "Logs";
     std::filesystem::create_directories(folder, ec);
@@ -105,12 +160,17 @@ bool OpenLog(const std::filesystem::path& dataDir, std::string* error) {
     g_logFd = fd;
     g_logPath = path;
     g_lostLines = 0;
+    g_written = 0;
+    g_cap = capBytes;
+    g_capState = CapState::kOpen;
+    g_infoAccepted = true;
     g_logOpen = true;
     return true;
 }
 
 bool WriteLog(const char* signature, int level, int line, const char* format, ...) {
-    if (!g_logOpen.load(std::memory_order_relaxed)) {
+    if (!g_logOpen.load(std::memory_order_relaxed) ||
+        (level != kLogError && !g_infoAccepted.load(std::memory_order_relaxed))) {
         return false;
     }
     std::string text = LineStart(signature, level, line);
@@ -136,17 +196,25 @@ bool WriteLog(const char* signature, int level, int line, const char* format, ..
     if (g_logFd < 0) {
         return false;
     }
+    std::string capNotice;
+    const bool admitted = AdmitUnderCap(level, text.size(), signature, line, capNotice);
+    if (!capNotice.empty()) {
+        WriteCounted(capNotice);
+    }
+    if (!admitted) {
+        return false;
+    }
     if (g_lostLines > 0) {
         // Said in a line of its own before this one, so the gap in the log is never silent.
         const std::string lost = LineStart(signature, kLogError, line) + std::to_string(g_lostLines) +
                                  " log lines before this one could not be written: " + g_lostReason + "\r\n";
-        if (!WriteWhole(g_logFd, lost)) {
+        if (!WriteCounted(lost)) {
             ++g_lostLines;
             return false;
         }
         g_lostLines = 0;
     }
-    if (WriteWhole(g_logFd, text)) {
+    if (WriteCounted(text)) {
         return true;
     }
     if (g_lostLines++ == 0) {

@@ -11,6 +11,9 @@ struct Model {
     const char* name; // at most 14 characters
 };
 
+// The family ranges the names below follow.
+constexpr int k24GHzFirst = 1, k24GHzLast = 25, k5GHzFirst = 257, k5GHzLast = 287;
+
 // The device models by type code: 2.4 GHz family 1-25, multi-radio 32/33/81, 5 GHz family 257-287.
 constexpr Model kModels[] = {
     {1, "CPE-2G-01"},   {2, "CPE-2G-02"},   {3, "CPE-2G-03"},   {4, "CPE-2G-04"},   {5, "CPE-2G-05"},
@@ -40,6 +43,16 @@ int GetApTypeCode(std::string_view modelName) {
     auto it = std::find_if(std::begin(kModels), std::end(kModels),
                            [&](const Model& m) { return modelName == m.name; });
     return it != std::end(kModels) ? it->code : 1;
+}
+
+ModelRadio GetApTypeRadio(int apType) {
+    if (apType >= k24GHzFirst && apType <= k24GHzLast) {
+        return ModelRadio::k24GHz;
+    }
+    if (apType >= k5GHzFirst && apType <= k5GHzLast) {
+        return ModelRadio::k5GHz;
+    }
+    return ModelRadio::kEither;
 }
 
 const std::vector<int>& ApTypeCodes() {

@@ -49,6 +49,10 @@ std::string GetApTypeName(int apType);
 int GetApTypeCode(std::string_view modelName);
 // The catalogue's codes in ascending order (59 entries).
 const std::vector<int>& ApTypeCodes();
+// The radio of a model's family: the 2.4 GHz family, the 5 GHz family, or the multi-radio models
+// that report either band. Codes outside the catalogue are kEither.
+enum class ModelRadio { k24GHz, k5GHz, kEither };
+ModelRadio GetApTypeRadio(int apType);
 
 // Character rules on code-point texts.
 bool IsHexText(std::u32string_view text);   // empty counts as hex

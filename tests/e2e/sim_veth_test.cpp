@@ -108,11 +108,9 @@ class SimOverVeth : public SimFixture {
 protected:
     void SetUp() override {
         SimFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(net_, {"10.77.0.1/16", "10.77.0.254/16"})) {
+            return;
         }
-        ASSERT_TRUE(net_.Create({"10.77.0.1/16", "10.77.0.254/16"}, why)) << why;
         StartSim({"--interface", net_.InterfaceB(), "--addresses", "10.77.0.0/16", "--devices", "30",
                   "--seed", "7", "--dump-fleet", PathIn("fleet.json"), "--time-scale", "0.05", "--tftp-port",
                   "6969", "--quiet"},
@@ -122,6 +120,7 @@ protected:
         }
         std::ifstream in(PathIn("fleet.json"));
         fleet_ = nlohmann::json::parse(in)["devices"];
+        std::string why;
         ASSERT_TRUE(console_.Open("10.77.0.1", why)) << why;
     }
     void TearDown() override {

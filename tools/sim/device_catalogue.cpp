@@ -69,15 +69,20 @@ bool Offers11ax(std::uint16_t t) {
 bool Lacks11n(std::uint16_t t) {
     return In(t, {13, 22, 271, 281});
 }
-bool Is5GHzModel(std::uint16_t t) {
-    return Offers11ac(t) || InChannelPlanSet(t) || In(t, {6, 8, 9, 21, 265, 266, 267});
+ModelBand BandOfModel(std::uint16_t t) {
+    constexpr std::uint16_t k24First = 1, k24Last = 25, k5First = 257, k5Last = 287;
+    if (t >= k24First && t <= k24Last) {
+        return ModelBand::k24GHz;
+    }
+    return t >= k5First && t <= k5Last ? ModelBand::k5GHz : ModelBand::kEither;
 }
 
 std::string ModelName(std::uint16_t type) {
-    // Our own naming: family letter by band and a number from the code.
+    // Our own naming: family letters by band and a number from the code.
+    static constexpr const char* kFamily[] = {"KV2", "KV5", "KVX"};
     char buf[16];
-    const char* family = Is5GHzModel(type) ? "KV5" : "KV2";
-    std::snprintf(buf, sizeof buf, "%s-%03u", family, static_cast<unsigned>(type));
+    std::snprintf(buf, sizeof buf, "%s-%03u", kFamily[static_cast<int>(BandOfModel(type))],
+                  static_cast<unsigned>(type));
     return buf;
 }
 

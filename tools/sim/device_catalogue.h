@@ -21,7 +21,10 @@ bool HasTransparentBridge(std::uint16_t type, std::uint8_t workMode);
 bool Offers11ac(std::uint16_t type);
 bool Offers11ax(std::uint16_t type);
 bool Lacks11n(std::uint16_t type);
-bool Is5GHzModel(std::uint16_t type);
+// The band of a model's radio by its catalogue family: 1-25 the 2.4 GHz family, 257-287 the 5 GHz
+// family, the multi-radio models 32, 33 and 81 either band.
+enum class ModelBand { k24GHz, k5GHz, kEither };
+ModelBand BandOfModel(std::uint16_t type);
 
 // Our own short model name (at most 14 characters) for a catalogue code.
 std::string ModelName(std::uint16_t type);

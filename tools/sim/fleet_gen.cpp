@@ -109,20 +109,23 @@ std::string MakeSsid(std::size_t i, bool restricted) {
     }
 }
 
-std::string MakeVersion(Dice& d, std::uint16_t type) {
+const char* BandPrefix(bool is5) {
+    return is5 ? "5G" : "2G";
+}
+
+std::string MakeVersion(Dice& d, bool is5) {
     char buf[40];
     const unsigned major = d.Range(2, 6), minor = d.Range(0, 9), build = d.Range(1, 420);
     if (d.Chance(40)) {
         std::snprintf(buf, sizeof buf, "V%u.%u.%u\nBuild 2025-%02u-%02u", major, minor, build, d.Range(1, 12),
                       d.Range(1, 28));
     } else {
-        std::snprintf(buf, sizeof buf, "%s-V%u.%u.%u", Is5GHzModel(type) ? "5G" : "2G", major, minor, build);
+        std::snprintf(buf, sizeof buf, "%s-V%u.%u.%u", BandPrefix(is5), major, minor, build);
     }
     return buf;
 }
 
-void FillRadio(Dice& d, Bytes b, std::uint16_t type) {
-    const bool is5 = Is5GHzModel(type);
+void FillRadio(Dice& d, Bytes b, std::uint16_t type, bool is5) {
     b[r::kRfCount] = 1;
     b[r::kRfEn] = d.Chance(95) ? 1 : 0;
     b[r::kRfType] = is5 ? 1 : 0;
@@ -139,14 +142,15 @@ void FillRadio(Dice& d, Bytes b, std::uint16_t type) {
     b[r::kBandwidth] = d.Pick(bws);
     const bool dfs = InWirelessExtensionSet(type) && d.Chance(40);
     b[r::kWlDfs] = dfs ? 1 : 0;
-    const auto channels = AllowedChannels(CountryEntryForCode(country), type, is5, b[r::kBandwidth], dfs);
+    const int entry = CountryEntryForCode(country);
+    const auto channels = AllowedChannels(entry, type, is5, b[r::kBandwidth], dfs);
     ChannelChoice ch{};
-    if (!channels.empty() && d.Chance(85)) {
+    if (!channels.empty() && (d.Chance(85) || !OffersAutoChannel(entry, type, is5))) {
         ch = d.Pick(channels);
     }
     b[r::kChannel] = static_cast<std::uint8_t>(ch.channel);
     b[r::kExpandChannel] = 2;
-    if (!is5 && b[r::kNetworkMode] == 4 && b[r::kBandwidth] == 1 && ch.channel != 0) {
+    if (!is5 && b[r::kNetworkMode] == 4 && b[r::kBandwidth] == 1 && ch.channel != 0 && !InMinimalSet(type)) {
         b[r::kExpandChannel] = ch.channel <= 4   ? 1
                                : ch.channel >= 8 ? 0
                                                  : static_cast<std::uint8_t>(d.Below(2));
@@ -267,9 +271,11 @@ SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, co
     PutIp(b, r::kDns2, d.Chance(50) ? 0xDFFFFFFF - d.Below(4) : 0);
     const bool restrictedNames = InRestrictedSsidSet(type);
     PutText(b, r::kName, r::kTextWidth, r::kNameLen, MakeName(index, restrictedNames));
-    PutText(b, r::kVersion, r::kTextWidth, r::kVersionLen, MakeVersion(d, type));
+    const ModelBand band = BandOfModel(type);
+    const bool is5 = band == ModelBand::k5GHz || (band == ModelBand::kEither && d.Chance(50));
+    PutText(b, r::kVersion, r::kTextWidth, r::kVersionLen, MakeVersion(d, is5));
     FillSchedule(d, b, type);
-    FillRadio(d, b, type);
+    FillRadio(d, b, type, is5);
     Mac ssidMac = dev.mac;
     ssidMac[5] = static_cast<std::uint8_t>(ssidMac[5] + 1);
     PutMac(b, r::kSsidMac, ssidMac);
@@ -301,6 +307,11 @@ bool CanJoin(const SimDevice& station, const SimDevice& ap) {
     if (InRestrictedSsidSet(station.apType) != InRestrictedSsidSet(ap.apType)) {
         return false; // the station could not carry the access point's SSID
     }
+    if (!OffersAutoChannel(CountryEntryForCode(ap.block[r::kCountryCode]), station.apType,
+                           station.block[r::kRfType] != 0) &&
+        ap.block[r::kChannel] == 0) {
+        return false; // a station without "Auto" names its channel, and this access point has none
+    }
     return !(InMinimalSet(station.apType) && ap.block[r::kWpapskKeyLen] > 63);
 }
 } // namespace
@@ -328,20 +339,70 @@ void LinkStations(std::vector<SimDevice>& fleet) {
             PutMac(b, r::kBridgeMac, GetMac(a, r::kSsidMac));
             b[r::kBridgeChannel] = a[r::kChannel];
             b[r::kCountryCode] = a[r::kCountryCode];
-            b[r::kChannel] = 0; // a station follows its access point
+            // A station follows its access point: "Auto" where its list has it, else the
+            // access point's channel.
+            const bool is5 = b[r::kRfType] != 0;
+            const bool autoChannel =
+                OffersAutoChannel(CountryEntryForCode(a[r::kCountryCode]), st.apType, is5);
+            b[r::kChannel] = autoChannel ? 0 : a[r::kChannel];
+            if (!is5) {
+                const bool paired = b[r::kNetworkMode] == 4 && b[r::kBandwidth] == 1 && b[r::kChannel] != 0 &&
+                                    !InMinimalSet(st.apType);
+                constexpr int kLastWithoutBelow = 4;
+                b[r::kExpandChannel] = !paired ? 2 : b[r::kChannel] <= kLastWithoutBelow ? 1 : 0;
+            }
             b[r::kBridgeWorkMode] = 2;
             break;
         }
     }
 }
 
-std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::uint16_t model) {
+namespace {
+
+// The ways an odd device breaks what the console expects of its model, taken in turn.
+enum class Oddity { kChannelOfTheOtherBand, kRefusedSsid, kVersionOfTheOtherBand, kCount };
+
+void MakeOdd(SimDevice& dev, Oddity oddity, std::size_t index) {
+    Bytes b(dev.block);
+    const bool is5 = b[r::kRfType] != 0;
+    b[r::kRfEn] = 1; // a radio that is off hides what its settings say
+    switch (oddity) {
+    case Oddity::kChannelOfTheOtherBand:
+        b[r::kChannel] = is5 ? 6 : 149;
+        break;
+    case Oddity::kRefusedSsid:
+        // An accented Latin letter: neither ASCII nor one of the devices' Chinese characters.
+        PutText(b, r::kSsid, r::kTextWidth, r::kSsidLen, Fmt("Café-%u", static_cast<unsigned>(index)));
+        break;
+    case Oddity::kVersionOfTheOtherBand:
+        PutText(b, r::kVersion, r::kTextWidth, r::kVersionLen,
+                std::string(BandPrefix(!is5)) + Fmt("-V3.1.%u", static_cast<unsigned>(index % 400)));
+        break;
+    case Oddity::kCount:
+        break;
+    }
+}
+
+} // namespace
+
+std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd,
+                                     std::uint16_t model) {
     std::vector<SimDevice> fleet;
     fleet.reserve(plan.addresses.size());
     for (std::size_t i = 0; i < plan.addresses.size(); ++i) {
         fleet.push_back(GenerateDevice(seed, i, plan.addresses[i], plan, model));
     }
     LinkStations(fleet);
+    // After the stations joined: an odd device is odd on its own, its peers stay as they were.
+    odd = std::min(odd, fleet.size());
+    if (odd > 0) {
+        const std::size_t stride = fleet.size() / odd;
+        constexpr auto kOddities = static_cast<std::size_t>(Oddity::kCount);
+        for (std::size_t k = 0; k < odd; ++k) {
+            const std::size_t index = k * stride + stride / 2;
+            MakeOdd(fleet[index], static_cast<Oddity>(k % kOddities), index);
+        }
+    }
     return fleet;
 }
 

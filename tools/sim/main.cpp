@@ -25,6 +25,7 @@ namespace {
 
 struct Args {
     std::size_t devices = 10;
+    std::size_t odd = 0;
     std::uint64_t seed = 1;
     std::string fleetFile, dumpFile, interface, addresses, events, control;
     bool loopback = false, quiet = false;
@@ -54,7 +55,7 @@ bool BuildFleet(const Args& a, const Cidr& cidr, std::vector<SimDevice>& fleet, 
         if (!PlanAddresses(cidr, a.devices, plan, why)) {
             return false;
         }
-        fleet = GenerateFleet(a.seed, plan, a.model);
+        fleet = GenerateFleet(a.seed, plan, a.odd, a.model);
         return true;
     }
     std::ifstream in(a.fleetFile, std::ios::binary);
@@ -78,7 +79,12 @@ int main(int argc, char** argv) {
     CLI::App app{"cpe-sim: a fleet of simulated CPE devices"};
     app.add_option("--devices", a.devices, "number of generated devices")->check(CLI::Range(1, 60000));
     app.add_option("--seed", a.seed, "seed of the generated fleet and of the faults");
-    app.add_option("--fleet", a.fleetFile, "JSON file with explicit devices")->check(CLI::ExistingFile);
+    auto* fleetFile =
+        app.add_option("--fleet", a.fleetFile, "JSON file with explicit devices")->check(CLI::ExistingFile);
+    app.add_option("--odd", a.odd,
+                   "this many generated devices break their model's rules (channel or version text of the "
+                   "other band, an SSID the console refuses)")
+        ->excludes(fleetFile);
     app.add_option("--dump-fleet", a.dumpFile, "write the fleet as JSON to this file");
     auto* lo = app.add_flag("--loopback", a.loopback, "devices on 127.x addresses");
     auto* itf = app.add_option("--interface", a.interface, "devices on addresses of this interface");
@@ -96,7 +102,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--tftp-port", a.timing.tftpPort, "port of the console's file server");
     app.add_option("--model", a.model, "every generated device of this type code")
-        ->check(CLI::IsMember(std::vector<std::uint16_t>(ModelCodes().begin(), ModelCodes().end())));
+        ->check(CLI::IsMember(std::vector<std::uint16_t>(ModelCodes().begin(), ModelCodes().end())))
+        ->excludes(fleetFile);
     app.add_option("--transfer-seconds", a.timing.transferSeconds, "least time a firmware fetch takes")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--install-seconds", a.timing.upgradeFlashSeconds,

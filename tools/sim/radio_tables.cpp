@@ -150,12 +150,36 @@ int CountryEntryForCode(unsigned index) {
     return -1;
 }
 
+namespace {
+constexpr std::uint16_t kFixed24Type = 12;
+constexpr int kEntryCanada = 3, kEntryUnitedStates = 31;
+
+int EntryOrFallback(int entry) {
+    if (entry >= 0 && entry < static_cast<int>(kEntries.size())) {
+        return entry;
+    }
+    const int fallback = CountryEntryForCode(0);
+    return fallback >= 0 ? fallback : 0;
+}
+
+bool UsesFixed24List(int entry, std::uint16_t type, bool is5GHz) {
+    return !is5GHz && type == kFixed24Type && entry != kEntryCanada && entry != kEntryUnitedStates;
+}
+} // namespace
+
+bool OffersAutoChannel(int entry, std::uint16_t type, bool is5GHz) {
+    return !UsesFixed24List(EntryOrFallback(entry), type, is5GHz);
+}
+
 std::vector<ChannelChoice> AllowedChannels(int entry, std::uint16_t type, bool is5GHz, std::uint8_t bw,
                                            bool dfs) {
     const auto& lists = Lists();
-    const Entry& e = kEntries[entry >= 0 && entry < static_cast<int>(kEntries.size()) ? entry : 0];
+    entry = EntryOrFallback(entry);
+    const Entry& e = kEntries[static_cast<std::size_t>(entry)];
     const char* text = nullptr;
-    if (!is5GHz) {
+    if (UsesFixed24List(entry, type, is5GHz)) {
+        text = "1,2,3,4,5,6,7,8,9,10,11,12,13";
+    } else if (!is5GHz) {
         text = lists.at(e.g24);
     } else if (InChannelPlanSet(type)) {
         const int row = PlanRow(entry);

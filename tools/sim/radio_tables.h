@@ -20,9 +20,14 @@ int CountryEntryForCode(unsigned index);
 int CountryCodeSlots(); // 62 filled slots
 
 // Channels (without "Auto") a device of this type and band may use in a country entry (-1: no
-// entry, a common list is used), for a bandwidth code and DFS state.
+// entry, the entry of code index 0 is used, as the console does), for a bandwidth code and DFS
+// state.
 std::vector<ChannelChoice> AllowedChannels(int entry, std::uint16_t type, bool is5GHz, std::uint8_t bandwidth,
                                            bool dfs);
+
+// Whether the channel list starts with "Auto": not for the fixed 2.4 GHz list of type 12 outside
+// Canada and the United States.
+bool OffersAutoChannel(int entry, std::uint16_t type, bool is5GHz);
 
 // Bandwidth codes the console offers for a type, band and network mode.
 std::vector<std::uint8_t> AllowedBandwidths(std::uint16_t type, bool is5GHz, std::uint8_t networkMode);

@@ -7,6 +7,10 @@
 // The "Operate" cell of the list pages that open a dialog for one device (management, bridge).
 namespace cpe {
 
+// The columns of those pages: serial, the device texts, one column of the page's own (`pageColumn`,
+// the only place they differ), then the "Operate" picture.
+std::vector<ListColumn> OperateListColumns(const ListColumn& pageColumn);
+
 // Index of the picture column, or -1.
 int PictureColumn(const std::vector<ListColumn>& columns);
 

@@ -5,18 +5,15 @@
 #include "pages/bridge/CBridgeFinishDlg.h"
 #include "pages/bridge/CBridgeIPSetDlg.h"
 #include "pages/bridge/CBridgeSecureDlg.h"
-#include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
+
+#include <tuple>
+#include <utility>
 
 namespace cpe {
 namespace {
 
 constexpr QSize kDialogSize(720, 500); // the survey page is 700 x 330
-constexpr int kBodyTop = 44;
-constexpr int kFooter = 58;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 30;
-constexpr const char* kButtonImage = "btn_pie.bmp";
 
 // Without a survey table the wizard still opens; the security page then starts from zeros.
 class NoSurveyStore final : public ISurveyStore {
@@ -34,11 +31,9 @@ public:
 CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& device,
                                    const BridgeTarget& target, QWidget* surveyPage,
                                    ISurveySelection& selection, QWidget* parent)
-    : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      look_(services.look ? *services.look : ShellLook{}) {
+    : CTabbedEditorDlg(services.look ? *services.look : ShellLook{}, CPE_TR("Device bridge"), kDialogSize,
+                       parent, Navigation::kSteps) {
     setObjectName("CBridgeConfigDlg");
-    setModal(true);
-    resize(kDialogSize);
     IOperatorMessages* messages = services.messages;
     if (!messages) {
         ownMessages_ = std::make_unique<OperatorMessageBox>(this);
@@ -54,27 +49,22 @@ CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& de
         BridgeWizardForm::Services{*services.link, *services.store, *survey, selection, *messages}, device,
         target);
 
-    close_ = DecorateDialog(look_, CPE_TR("Device bridge"), this);
-    connect(close_, &QAbstractButton::clicked, this, &CBridgeConfigDlg::reject);
-    security_ = new CBridgeSecureDlg(look_, form_->security());
-    ip_ = new CBridgeIPSetDlg(look_, form_->ip());
-    finish_ = new CBridgeFinishDlg(look_);
-    AddPage(BridgeWizardForm::kSurveyPage, surveyPage ? surveyPage : new QWidget);
-    AddPage(BridgeWizardForm::kSecurityPage, security_);
-    AddPage(BridgeWizardForm::kIpPage, ip_);
-    AddPage(BridgeWizardForm::kFinishPage, finish_);
+    security_ = new CBridgeSecureDlg(look(), form_->security());
+    ip_ = new CBridgeIPSetDlg(look(), form_->ip());
+    finish_ = new CBridgeFinishDlg(look());
+    const std::pair<int, QWidget*> pages[] = {
+        {BridgeWizardForm::kSurveyPage, surveyPage ? surveyPage : new QWidget},
+        {BridgeWizardForm::kSecurityPage, security_},
+        {BridgeWizardForm::kIpPage, ip_},
+        {BridgeWizardForm::kFinishPage, finish_}};
+    for (const auto& [index, page] : pages) {
+        [[maybe_unused]] const int added = AddPage(page);
+        Q_ASSERT(added == index);
+    }
 
-    const int top = height() - kFooter + (kFooter - kButtonHeight) / 2;
-    const int middle = width() / 2;
-    back_ = MakeDialogButton(look_, CPE_TR("Back"),
-                             QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight), this,
-                             kButtonImage);
+    std::tie(back_, next_) = AddFooterButtons(CPE_TR("Back"), CPE_TR("Next"));
     back_->setObjectName("button1001");
-    next_ = MakeDialogButton(look_, CPE_TR("Next"), QRect(middle + 10, top, kButtonWidth, kButtonHeight),
-                             this, kButtonImage);
     next_->setObjectName("button1074");
-    AddLine(QLine(1, height() - kFooter, width() - 2, height() - kFooter));
-    SetLineColor(look_.lineColor, 1);
     connect(back_, &QAbstractButton::clicked, this, &CBridgeConfigDlg::OnBack);
     connect(next_, &QAbstractButton::clicked, this, &CBridgeConfigDlg::OnNext);
     ShowCurrentPage();
@@ -82,17 +72,8 @@ CBridgeConfigDlg::CBridgeConfigDlg(PageServices& services, const ap_info_stu& de
 
 CBridgeConfigDlg::~CBridgeConfigDlg() = default;
 
-void CBridgeConfigDlg::AddPage(int index, QWidget* page) {
-    page->setParent(this);
-    page->setGeometry(1, kBodyTop, width() - 2, height() - kBodyTop - kFooter);
-    page->hide();
-    pages_[static_cast<std::size_t>(index)] = page;
-}
-
 void CBridgeConfigDlg::ShowCurrentPage() {
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        pages_[i]->setVisible(static_cast<int>(i) == form_->page());
-    }
+    SelectTab(form_->page());
     back_->setVisible(form_->backVisible());
     next_->setEnabled(form_->nextEnabled());
     next_->SetText(Tr(form_->nextText()));
@@ -140,7 +121,7 @@ void CBridgeConfigDlg::OnBack() {
 
 void CBridgeConfigDlg::reject() {
     form_->Close();
-    CTDialog::reject();
+    CTabbedEditorDlg::reject();
 }
 
 } // namespace cpe

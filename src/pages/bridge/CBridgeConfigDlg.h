@@ -2,11 +2,9 @@
 
 #include "forms/bridge/BridgeWizardForm.h"
 #include "forms/common/bridge_seams.h"
+#include "pages/common/CTabbedEditorDlg.h"
 #include "pages/common/QtPageServices.h"
-#include "shell/widgets/CTDialog.h"
-#include "shell/window/ShellLook.h"
 
-#include <array>
 #include <memory>
 
 namespace cpe {
@@ -17,11 +15,11 @@ class CBridgeSecureDlg;
 class CTButtonPicture;
 
 // The bridge wizard (145) of one device: the survey page it is given, then the security, IP and
-// finish pages, one at a time in the body, with "Back" and "Next"/"Save" under them. Save sends
-// the bridge request and ends the dialog; the close button ends it without sending. The dialog
-// takes `surveyPage` as its child (it is deleted with the dialog); `target` is read at Save and
-// must outlive the dialog.
-class CBridgeConfigDlg : public CTDialog {
+// finish pages, stepped through with "Back" and "Next"/"Save" in the editor's footer (a tabbed
+// editor without its tab row; page i is the form's page i). Save sends the bridge request and
+// ends the dialog; the close button ends it without sending. The dialog takes `surveyPage` as its
+// child (it is deleted with the dialog); `target` is read at Save and must outlive the dialog.
+class CBridgeConfigDlg : public CTabbedEditorDlg {
     Q_OBJECT
 public:
     CBridgeConfigDlg(PageServices& services, const ap_info_stu& device, const BridgeTarget& target,
@@ -29,12 +27,10 @@ public:
     ~CBridgeConfigDlg() override;
 
     BridgeWizardForm& form() { return *form_; }
-    QWidget* page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     CBridgeSecureDlg* securityPage() const { return security_; }
     CBridgeIPSetDlg* ipPage() const { return ip_; }
     CTButtonPicture* backButton() const { return back_; }
     CTButtonPicture* nextButton() const { return next_; }
-    CTButtonPicture* closeButton() const { return close_; }
 
     void OnNext();
     void OnBack();
@@ -46,19 +42,15 @@ public slots:
 
 private:
     void ShowCurrentPage();
-    void AddPage(int index, QWidget* page);
 
-    ShellLook look_;
     std::unique_ptr<IOperatorMessages> ownMessages_;
     std::unique_ptr<ISurveyStore> ownSurvey_;
     std::unique_ptr<BridgeWizardForm> form_;
-    std::array<QWidget*, 4> pages_{};
     CBridgeSecureDlg* security_ = nullptr;
     CBridgeIPSetDlg* ip_ = nullptr;
     CBridgeFinishDlg* finish_ = nullptr;
     CTButtonPicture* back_ = nullptr;
     CTButtonPicture* next_ = nullptr;
-    CTButtonPicture* close_ = nullptr;
 };
 
 } // namespace cpe

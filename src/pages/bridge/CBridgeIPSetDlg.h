@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/bridge/CBridgeIPSetForm.h"
+#include "pages/common/tab_view_parts.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>
@@ -24,7 +25,7 @@ public:
 
 private:
     CBridgeIPSetForm& form_;
-    std::array<CIpAddressCtrl*, kIpAddressControls> addresses_{};
+    AddressControls addresses_{};
 };
 
 } // namespace cpe

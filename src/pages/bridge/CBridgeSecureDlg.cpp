@@ -6,12 +6,8 @@
 #include "pages/common/wireless_view_parts.h"
 #include "shell/widgets/CTEdit.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QRadioButton>
 
 namespace cpe {
 namespace {
@@ -21,11 +17,8 @@ using C = BridgeSecureControl;
 constexpr int kMargin = 24;
 constexpr int kRowSpacing = 8;
 
-QComboBox* Combo(const char* name, QWidget* parent) {
-    QComboBox* combo = MakeTabCombo(parent);
-    combo->setObjectName(name);
-    return combo;
-}
+constexpr PskGroupLayout kPskLayout{CPE_TR("Encryption_Type"), CPE_TR("WirelessKey"), CPE_TR("Key_time"),
+                                    true, kRowSpacing};
 
 } // namespace
 
@@ -39,89 +32,34 @@ CBridgeSecureDlg::CBridgeSecureDlg(const ShellLook& look, CBridgeSecureForm& for
 }
 
 void CBridgeSecureDlg::BuildRows(const ShellLook& look) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    grid->setVerticalSpacing(kRowSpacing);
-    int row = 0;
-    auto addRow = [&](const char* key, QWidget* widget) {
-        QLabel* label = MakeTabLabel(look, key, this);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(widget, row, 1);
-        ++row;
-        return label;
-    };
+    TabRows rows(look, this, kMargin, kRowSpacing);
     CTEdit* ssid = MakeTabEdit(wireless_limit::kSsid, false, this);
     ssid->setObjectName("ssid");
-    addRow(CPE_TR("BridgeSSID"), ssid);
-    QComboBox* channel = Combo("channel", this);
-    addRow(CPE_TR("Channel"), channel);
-    QComboBox* bandwidth = Combo("bandwidth", this);
-    Register(C::kBandwidthLabel, addRow(CPE_TR("BandWidth"), bandwidth));
-    QComboBox* security = Combo("security", this);
-    addRow(CPE_TR("SecureMode"), security);
+    rows.Add(CPE_TR("BridgeSSID"), ssid);
+    QComboBox* channel = MakeTabCombo(this, "channel");
+    rows.Add(CPE_TR("Channel"), channel);
+    QComboBox* bandwidth = MakeTabCombo(this, "bandwidth");
+    Register(C::kBandwidthLabel, rows.Add(CPE_TR("BandWidth"), bandwidth));
+    QComboBox* security = MakeTabCombo(this, "security");
+    rows.Add(CPE_TR("SecureMode"), security);
 
     // The key group and the WEP page share one place; the security mode shows one of them.
-    QWidget* keyGroup = BuildKeyGroup(look);
-    wep_ = new CWepDlg(look, form_.state().wep, this);
-    for (QWidget* page : {keyGroup, static_cast<QWidget*>(wep_)}) {
-        grid->addWidget(page, row, 0, 1, 2, Qt::AlignTop);
-    }
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    Register(C::kSsid, ssid);
-    Register(C::kChannel, channel);
-    Register(C::kBandwidth, bandwidth);
-    Register(C::kSecurity, security);
-    Register(C::kWepPage, wep_);
-}
-
-QWidget* CBridgeSecureDlg::BuildKeyGroup(const ShellLook& look) {
-    auto* group = new QWidget(this);
-    group->setObjectName("keyGroup");
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(kRowSpacing);
-    QLabel* cipherLabel = MakeTabLabel(look, CPE_TR("Encryption_Type"), group);
-    grid->addWidget(cipherLabel, 0, 0);
-    auto* radios = new QHBoxLayout;
-    auto* buttons = new QButtonGroup(group);
-    const std::pair<C, const char*> cipherRows[] = {{C::kCipherAes, CPE_TR("AES")},
-                                                    {C::kCipherTkip, CPE_TR("TKIP")},
-                                                    {C::kCipherBoth, CPE_TR("TKIP&&AES")}};
-    int id = 0;
-    for (const auto& [control, key] : cipherRows) {
-        auto* radio = new QRadioButton(Tr(key), group);
-        radio->setObjectName(QString("cipher%1").arg(id));
-        radio->setFont(look.StaticFont());
-        radio->setAttribute(Qt::WA_TranslucentBackground);
-        buttons->addButton(radio, id++);
-        radios->addWidget(radio);
-        Register(control, radio);
-    }
-    radios->addStretch();
-    grid->addLayout(radios, 0, 1);
-    connect(buttons, &QButtonGroup::idClicked, this, [this](int cipher) {
-        form_.OnCipherChecked(static_cast<PskCipher>(cipher));
+    // The key interval stays "0" and is never shown; the device takes no other value here.
+    const PskGroup keyGroup = BuildPskGroup(look, kPskLayout, this, [this](PskCipher cipher) {
+        form_.OnCipherChecked(cipher);
         Refresh();
     });
-    QLabel* keyLabel = MakeTabLabel(look, CPE_TR("WirelessKey"), group);
-    CTEdit* key = MakeTabEdit(wireless_limit::kKey, false, group);
-    key->setObjectName("key");
-    grid->addWidget(keyLabel, 1, 0);
-    grid->addWidget(key, 1, 1);
-    // The key interval stays "0" and is never shown; the device takes no other value here.
-    QLabel* keyTimeLabel = MakeTabLabel(look, CPE_TR("Key_time"), group);
-    CTEdit* keyTime = MakeTabEdit(wireless_limit::kKeyTime, true, group);
-    keyTime->setObjectName("keyTime");
-    grid->addWidget(keyTimeLabel, 2, 0);
-    grid->addWidget(keyTime, 2, 1);
-    grid->setColumnStretch(1, 1);
-    Register(C::kCipherLabel, cipherLabel);
-    Register(C::kKeyLabel, keyLabel);
-    Register(C::kKey, key);
-    Register(C::kKeyTimeLabel, keyTimeLabel);
-    Register(C::kKeyTime, keyTime);
-    return group;
+    wep_ = new CWepDlg(look, form_.state().wep, this);
+    rows.AddShared({keyGroup.group, wep_});
+    RegisterPskGroup<C>(keyGroup, widgets_);
+    const std::pair<C, QWidget*> controls[] = {{C::kSsid, ssid},
+                                               {C::kChannel, channel},
+                                               {C::kBandwidth, bandwidth},
+                                               {C::kSecurity, security},
+                                               {C::kWepPage, wep_}};
+    for (const auto& [control, widget] : controls) {
+        Register(control, widget);
+    }
 }
 
 void CBridgeSecureDlg::ConnectEvents() {
@@ -136,12 +74,9 @@ void CBridgeSecureDlg::ConnectEvents() {
     });
     connect(Widget<QComboBox>(C::kChannel), &QComboBox::currentIndexChanged, this,
             [&s](int index) { s.channel.selected = index; });
-    const std::pair<C, std::u32string*> edits[] = {
-        {C::kSsid, &s.ssid}, {C::kKey, &s.key}, {C::kKeyTime, &s.keyTime}};
-    for (const auto& [control, text] : edits) {
-        connect(Widget<CTEdit>(control), &QLineEdit::textChanged, this,
-                [text](const QString& value) { *text = value.toStdU32String(); });
-    }
+    MirrorEdit(Widget<CTEdit>(C::kSsid), s.ssid);
+    MirrorEdit(Widget<CTEdit>(C::kKey), s.key);
+    MirrorEdit(Widget<CTEdit>(C::kKeyTime), s.keyTime);
 }
 
 void CBridgeSecureDlg::Refresh() {
@@ -153,20 +88,9 @@ void CBridgeSecureDlg::Refresh() {
     // The security and bandwidth items are fixed names, shown as they are in every language.
     FillCombo(Widget<QComboBox>(C::kBandwidth), s.bandwidth, true);
     FillCombo(Widget<QComboBox>(C::kSecurity), s.security, true);
-    auto* aes = Widget<QRadioButton>(C::kCipherAes);
-    aes->group()->setExclusive(false);
-    for (auto [control, cipher] :
-         {std::pair{C::kCipherAes, PskCipher::kAes}, std::pair{C::kCipherTkip, PskCipher::kTkip},
-          std::pair{C::kCipherBoth, PskCipher::kTkipAes}}) {
-        Widget<QRadioButton>(control)->setChecked(s.cipher == cipher);
-    }
-    aes->group()->setExclusive(true);
+    ShowCipher(CipherRadios<C>(widgets_), s.cipher);
     wep_->Refresh();
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
-        if (widgets_[i]) {
-            ApplyFlags(widgets_[i], form_.flags(static_cast<C>(i)));
-        }
-    }
+    ApplyFormFlags<C>(widgets_, form_);
 }
 
 } // namespace cpe

@@ -25,7 +25,6 @@ public:
 
 private:
     void BuildRows(const ShellLook& look);
-    QWidget* BuildKeyGroup(const ShellLook& look);
     void ConnectEvents();
     void Register(BridgeSecureControl c, QWidget* widget) { widgets_[static_cast<std::size_t>(c)] = widget; }
     template <typename T>

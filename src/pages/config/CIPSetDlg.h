@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/config/CIPSetForm.h"
+#include "pages/common/tab_view_parts.h"
 #include "shell/window/ShellLook.h"
 
 #include <QWidget>
@@ -29,7 +30,7 @@ public:
 private:
     CIPSetForm form_;
     IOperatorMessages& messages_;
-    std::array<CIpAddressCtrl*, kIpAddressControls> addresses_{};
+    AddressControls addresses_{};
     CTEdit* name_ = nullptr;
 };
 

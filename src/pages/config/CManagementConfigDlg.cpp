@@ -1,7 +1,6 @@
 #include "pages/config/CManagementConfigDlg.h"
 
 #include "lang/language.h"
-#include "pages/common/dialog_parts.h"
 #include "pages/config/CIPSetDlg.h"
 #include "pages/config/CTimeRebootDlg.h"
 #include "pages/config/CVlanDlg.h"
@@ -9,13 +8,12 @@
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/window/CWaitDlg.h"
 
+#include <tuple>
+
 namespace cpe {
 namespace {
 
 constexpr QSize kDialogSize(500, 640);
-constexpr int kFooter = 58;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 30;
 
 } // namespace
 
@@ -30,24 +28,16 @@ CManagementConfigDlg::CManagementConfigDlg(const ShellLook& look, const ap_info_
     vlan_ = new CVlanDlg(look, record, messages);
     reboot_ = new CTimeRebootDlg(look, RebootScheduleOf(record.report().data() + report_offset::restart_en),
                                  messages);
-    AddTab(CPE_TR("WirelessSet"), wireless_, kFooter);
-    AddTab(CPE_TR("IPSET"), ip_, kFooter);
-    AddTab(CPE_TR("VLAN"), vlan_, kFooter);
-    AddTab(CPE_TR("TimeReboot"), reboot_, kFooter);
+    AddTab(CPE_TR("WirelessSet"), wireless_);
+    AddTab(CPE_TR("IPSET"), ip_);
+    AddTab(CPE_TR("VLAN"), vlan_);
+    AddTab(CPE_TR("TimeReboot"), reboot_);
     SetTabEnabled(kVlanTab, VlanTabEnabled(record.ap_type()));
     SetTabEnabled(kRebootTab, RebootTabEnabled(record.ap_type()));
 
-    const int top = height() - kFooter + (kFooter - kButtonHeight) / 2;
-    const int middle = width() / 2;
-    save_ = MakeDialogButton(look, CPE_TR("Save"),
-                             QRect(middle - kButtonWidth - 10, top, kButtonWidth, kButtonHeight), this,
-                             "btn_pie.bmp");
+    std::tie(save_, cancel_) = AddFooterButtons(CPE_TR("Save"), CPE_TR("Cancel"));
     save_->setObjectName("save");
-    cancel_ = MakeDialogButton(look, CPE_TR("Cancel"), QRect(middle + 10, top, kButtonWidth, kButtonHeight),
-                               this, "btn_pie.bmp");
     cancel_->setObjectName("cancel");
-    AddLine(QLine(1, height() - kFooter, width() - 2, height() - kFooter));
-    SetLineColor(look.lineColor, 1);
     connect(save_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnSave);
     connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
 }

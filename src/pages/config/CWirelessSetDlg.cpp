@@ -1,17 +1,14 @@
 #include "pages/config/CWirelessSetDlg.h"
 
 #include "lang/language.h"
+#include "pages/common/tab_view_parts.h"
 #include "pages/common/wireless_view_parts.h"
 #include "pages/config/CWpaDlg.h"
 #include "shell/widgets/CTEdit.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QRadioButton>
 #include <QSignalBlocker>
 
 namespace cpe {
@@ -22,22 +19,15 @@ using C = WirelessControl;
 constexpr int kRowSpacing = 6;
 constexpr int kMargin = 16;
 
-QComboBox* Combo(const char* name, QWidget* parent) {
-    QComboBox* combo = MakeTabCombo(parent);
-    combo->setObjectName(name);
-    return combo;
-}
+constexpr PskGroupLayout kPskLayout{CPE_TR("Wireless_AutoType"), CPE_TR("Wireless_Key"),
+                                    CPE_TR("Wireless_Key_time"), false, -1};
 
 } // namespace
 
 CWirelessSetDlg::CWirelessSetDlg(const ShellLook& look, const ap_info_stu& record,
                                  IOperatorMessages& messages, QWidget* parent)
     : QWidget(parent), form_(record), messages_(messages) {
-    setObjectName("CWirelessSetDlg");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, look.childBk);
-    setPalette(pal);
+    PrepareTabBody(look, this, "CWirelessSetDlg");
     BuildRadioRows(look);
     AlignTabLabels(this);
     ConnectEvents();
@@ -49,120 +39,63 @@ void CWirelessSetDlg::Register(WirelessControl c, QWidget* widget) {
 }
 
 void CWirelessSetDlg::BuildRadioRows(const ShellLook& look) {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    grid->setVerticalSpacing(kRowSpacing);
-    int row = 0;
-    auto addRow = [&](const char* key, QWidget* widget, QWidget* extra = nullptr) {
-        QLabel* label = MakeTabLabel(look, key, this);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(widget, row, 1);
-        if (extra) {
-            grid->addWidget(extra, row, 2);
-        }
-        ++row;
-        return label;
-    };
-
+    TabRows rows(look, this, kMargin, kRowSpacing);
     CTEdit* ssid = MakeTabEdit(wireless_limit::kSsid, false, this);
     ssid->setObjectName("ssid");
     auto* hide = new QCheckBox(Tr(CPE_TR("Wireless_ssid_hide")), this);
     hide->setObjectName("ssidHide");
     hide->setFont(look.StaticFont());
-    addRow(CPE_TR("Wireless_ssid"), ssid, hide);
+    rows.Add(CPE_TR("Wireless_ssid"), ssid, hide);
     auto* dfs = new QCheckBox(this);
     dfs->setObjectName("dfs");
-    Register(C::kDfsLabel, addRow(CPE_TR("DFS"), dfs));
-    grid->setAlignment(dfs, Qt::AlignLeft); // the box alone, so a click beside it does nothing
-    QComboBox* networkMode = Combo("networkMode", this);
-    addRow(CPE_TR("NetMode"), networkMode);
-    QComboBox* bandwidth = Combo("bandwidth", this);
-    addRow(CPE_TR("BandWidth"), bandwidth);
+    // The box alone, so a click beside it does nothing.
+    Register(C::kDfsLabel, rows.Add(CPE_TR("DFS"), dfs, nullptr, Qt::AlignLeft));
+    QComboBox* networkMode = MakeTabCombo(this, "networkMode");
+    rows.Add(CPE_TR("NetMode"), networkMode);
+    QComboBox* bandwidth = MakeTabCombo(this, "bandwidth");
+    rows.Add(CPE_TR("BandWidth"), bandwidth);
     CTEdit* power = MakeTabEdit(wireless_limit::kPower, true, this);
     power->setObjectName("power");
     powerRange_ = new QLabel(this);
     powerRange_->setObjectName("powerRange");
     powerRange_->setFont(look.StaticFont());
-    addRow(CPE_TR("Wireless_power"), power, powerRange_);
-    QComboBox* country = Combo("country", this);
-    addRow(CPE_TR("Wireless_country"), country);
-    QComboBox* channel = Combo("channel", this);
-    addRow(CPE_TR("Wireless_channel"), channel);
-    QComboBox* extension = Combo("extension", this);
-    addRow(CPE_TR("ExpandChannel"), extension);
-    QComboBox* security = Combo("security", this);
-    addRow(CPE_TR("Wireless_secureMode"), security);
+    rows.Add(CPE_TR("Wireless_power"), power, powerRange_);
+    QComboBox* country = MakeTabCombo(this, "country");
+    rows.Add(CPE_TR("Wireless_country"), country);
+    QComboBox* channel = MakeTabCombo(this, "channel");
+    rows.Add(CPE_TR("Wireless_channel"), channel);
+    QComboBox* extension = MakeTabCombo(this, "extension");
+    rows.Add(CPE_TR("ExpandChannel"), extension);
+    QComboBox* security = MakeTabCombo(this, "security");
+    rows.Add(CPE_TR("Wireless_secureMode"), security);
 
     // The key group and the two pages share one place; the security mode shows one of them.
-    QWidget* keyGroup = BuildKeyGroup(look);
-    wep_ = new CWepDlg(look, form_, this);
-    radius_ = new CWpaDlg(look, form_, this);
-    for (QWidget* page : {keyGroup, static_cast<QWidget*>(wep_), static_cast<QWidget*>(radius_)}) {
-        grid->addWidget(page, row, 0, 1, 2, Qt::AlignTop);
-    }
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-
-    Register(C::kSsid, ssid);
-    Register(C::kSsidHide, hide);
-    Register(C::kDfs, dfs);
-    Register(C::kNetworkMode, networkMode);
-    Register(C::kBandwidth, bandwidth);
-    Register(C::kPower, power);
-    Register(C::kCountry, country);
-    Register(C::kChannel, channel);
-    Register(C::kExtension, extension);
-    Register(C::kSecurity, security);
-    Register(C::kWepPage, wep_);
-    Register(C::kRadiusPage, radius_);
-    wep_->RegisterControls(widgets_);
-    radius_->RegisterControls(widgets_);
-}
-
-QWidget* CWirelessSetDlg::BuildKeyGroup(const ShellLook& look) {
-    auto* group = new QWidget(this);
-    group->setObjectName("keyGroup");
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(0, 0, 0, 0);
-    QLabel* cipherLabel = MakeTabLabel(look, CPE_TR("Wireless_AutoType"), group);
-    grid->addWidget(cipherLabel, 0, 0);
-    auto* radios = new QHBoxLayout;
-    auto* buttons = new QButtonGroup(group);
-    const std::pair<C, const char*> cipherRows[] = {{C::kCipherAes, CPE_TR("AES")},
-                                                    {C::kCipherTkip, CPE_TR("TKIP")},
-                                                    {C::kCipherBoth, CPE_TR("TKIP&&AES")}};
-    int id = 0;
-    for (const auto& [control, key] : cipherRows) {
-        auto* radio = new QRadioButton(Tr(key), group);
-        radio->setObjectName(QString("cipher%1").arg(id));
-        radio->setFont(look.StaticFont());
-        buttons->addButton(radio, id++);
-        radios->addWidget(radio);
-        Register(control, radio);
-    }
-    radios->addStretch();
-    grid->addLayout(radios, 0, 1);
-    connect(buttons, &QButtonGroup::idClicked, this, [this](int cipher) {
-        form_.OnCipherChecked(static_cast<PskCipher>(cipher));
+    const PskGroup keyGroup = BuildPskGroup(look, kPskLayout, this, [this](PskCipher cipher) {
+        form_.OnCipherChecked(cipher);
         Refresh();
     });
-    QLabel* keyTimeLabel = MakeTabLabel(look, CPE_TR("Wireless_Key_time"), group);
-    CTEdit* keyTime = MakeTabEdit(wireless_limit::kKeyTime, true, group);
-    keyTime->setObjectName("keyTime");
-    grid->addWidget(keyTimeLabel, 1, 0);
-    grid->addWidget(keyTime, 1, 1);
-    QLabel* keyLabel = MakeTabLabel(look, CPE_TR("Wireless_Key"), group);
-    CTEdit* key = MakeTabEdit(wireless_limit::kKey, false, group);
-    key->setObjectName("key");
-    grid->addWidget(keyLabel, 2, 0);
-    grid->addWidget(key, 2, 1);
-    grid->setColumnStretch(1, 1);
-    Register(C::kCipherLabel, cipherLabel);
-    Register(C::kKeyTimeLabel, keyTimeLabel);
-    Register(C::kKeyTime, keyTime);
-    Register(C::kKeyLabel, keyLabel);
-    Register(C::kKey, key);
-    return group;
+    wep_ = new CWepDlg(look, form_, this);
+    radius_ = new CWpaDlg(look, form_, this);
+    rows.AddShared({keyGroup.group, wep_, radius_});
+    RegisterPskGroup<C>(keyGroup, widgets_);
+
+    const std::pair<C, QWidget*> controls[] = {{C::kSsid, ssid},
+                                               {C::kSsidHide, hide},
+                                               {C::kDfs, dfs},
+                                               {C::kNetworkMode, networkMode},
+                                               {C::kBandwidth, bandwidth},
+                                               {C::kPower, power},
+                                               {C::kCountry, country},
+                                               {C::kChannel, channel},
+                                               {C::kExtension, extension},
+                                               {C::kSecurity, security},
+                                               {C::kWepPage, wep_},
+                                               {C::kRadiusPage, radius_}};
+    for (const auto& [control, widget] : controls) {
+        Register(control, widget);
+    }
+    wep_->RegisterControls(widgets_);
+    radius_->RegisterControls(widgets_);
 }
 
 void CWirelessSetDlg::ConnectEvents() {
@@ -188,8 +121,7 @@ void CWirelessSetDlg::ConnectEvents() {
     const std::pair<C, std::u32string*> edits[] = {
         {C::kSsid, &s.ssid}, {C::kPower, &s.power}, {C::kKeyTime, &s.keyTime}, {C::kKey, &s.key}};
     for (const auto& [control, text] : edits) {
-        connect(Widget<CTEdit>(control), &QLineEdit::textChanged, this,
-                [text](const QString& value) { *text = value.toStdU32String(); });
+        MirrorEdit(Widget<CTEdit>(control), *text);
     }
 }
 
@@ -210,22 +142,11 @@ void CWirelessSetDlg::Refresh() {
     for (const auto& [control, list] : combos) {
         FillCombo(Widget<QComboBox>(control), *list);
     }
-    auto* aes = Widget<QRadioButton>(C::kCipherAes);
-    aes->group()->setExclusive(false);
-    for (auto [control, cipher] :
-         {std::pair{C::kCipherAes, PskCipher::kAes}, std::pair{C::kCipherTkip, PskCipher::kTkip},
-          std::pair{C::kCipherBoth, PskCipher::kTkipAes}}) {
-        Widget<QRadioButton>(control)->setChecked(s.cipher == cipher);
-    }
-    aes->group()->setExclusive(true);
+    ShowCipher(CipherRadios<C>(widgets_), s.cipher);
     powerRange_->setText(QString::fromStdString(s.powerRange));
     wep_->Refresh();
     radius_->Refresh();
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
-        if (widgets_[i]) {
-            ApplyFlags(widgets_[i], form_.flags(static_cast<C>(i)));
-        }
-    }
+    ApplyFormFlags<C>(widgets_, form_);
 }
 
 bool CWirelessSetDlg::Collect(WirelessRequest& request) {

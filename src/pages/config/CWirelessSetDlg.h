@@ -40,7 +40,6 @@ public:
 
 private:
     void BuildRadioRows(const ShellLook& look);
-    QWidget* BuildKeyGroup(const ShellLook& look);
     void Register(WirelessControl c, QWidget* widget);
     void ConnectEvents();
     template <typename T>

@@ -4,36 +4,16 @@
 #include "core/paths.h"
 #include "link/log.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace cpe {
 namespace {
 
 constexpr int kStopWaitMs = 3000;
-// A child that writes without end must not grow the console's memory.
-constexpr qsizetype kMaxLine = 64 * 1024;
-constexpr char kReady[] = "ready";
 constexpr char kProgramName[] = "cpe-fileserver";
 constexpr char kServiceFolder[] = "service";
 constexpr char kConfigName[] = "FileServer.ini";
 
-std::string ClientAddress(const QString& client) {
-    const qsizetype colon = client.lastIndexOf(':');
-    return (colon < 0 ? client : client.left(colon)).toStdString();
-}
-
-// Splits complete lines off `buffer`; an over-long line is dropped.
-template <typename F>
-void TakeLines(QByteArray& buffer, F&& each) {
-    qsizetype end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        each(buffer.left(end).trimmed());
-        buffer.remove(0, end + 1);
-    }
-    if (buffer.size() > kMaxLine) {
-        buffer.clear();
-    }
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 } // namespace
@@ -70,9 +50,8 @@ FileServerProcess::~FileServerProcess() {
 
 bool FileServerProcess::Start(const std::string& folder) {
     Stop();
-    transfers_.clear();
-    out_.clear();
-    err_.clear();
+    out_.Clear();
+    err_.Clear();
     failure_ = {};
     std::string error;
     std::error_code ignored;
@@ -115,44 +94,23 @@ qint64 FileServerProcess::processId() const {
 }
 
 std::optional<FileTransfer> FileServerProcess::Transfer(const std::string& ip) const {
-    auto it = transfers_.find(ip);
-    if (it == transfers_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return out_.Transfer(ip);
 }
 
 void FileServerProcess::OnOutput() {
-    out_.append(process_.readAllStandardOutput());
-    TakeLines(out_, [this](const QByteArray& line) { OnLine(line); });
+    if (out_.Read(View(process_.readAllStandardOutput()))) {
+        state_ = State::Ready;
+        emit changed();
+    }
 }
 
 void FileServerProcess::OnErrorOutput() {
-    err_.append(process_.readAllStandardError());
-    TakeLines(err_, [this](const QByteArray& line) {
-        if (!line.isEmpty()) {
-            failure_.reason = line.toStdString(); // the last word explains an early exit
+    for (std::string& line : err_.Take(View(process_.readAllStandardError()))) {
+        if (!line.empty()) {
+            failure_.reason = std::move(line); // the last word explains an early exit
             LOG_INFO("%s", failure_.reason.c_str());
         }
-    });
-}
-
-void FileServerProcess::OnLine(const QByteArray& line) {
-    if (line == kReady) {
-        state_ = State::Ready;
-        emit changed();
-        return;
     }
-    const QJsonObject event = QJsonDocument::fromJson(line).object();
-    const QString kind = event.value("event").toString();
-    if (kind.isEmpty()) {
-        return;
-    }
-    FileTransfer& transfer = transfers_[ClientAddress(event.value("client").toString())];
-    transfer.sent = static_cast<std::uint64_t>(event.value("sent").toDouble());
-    transfer.size = static_cast<std::uint64_t>(event.value("size").toDouble());
-    transfer.done = kind == "done";
-    transfer.failed = kind == "error";
 }
 
 void FileServerProcess::OnFinished(int exitCode, QProcess::ExitStatus status) {

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "forms/maintenance/FileServerOutput.h"
 #include "forms/maintenance/file_server.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <filesystem>
-#include <map>
 
 namespace cpe {
 
@@ -45,14 +44,12 @@ private:
     QProcess process_;
     State state_ = State::Stopped;
     Failure failure_;
-    QByteArray out_;
-    QByteArray err_;
-    std::map<std::string, FileTransfer> transfers_; // by device address
+    FileServerOutput out_;
+    OutputLines err_;
 
     void OnOutput();
     void OnErrorOutput();
     void OnFinished(int exitCode, QProcess::ExitStatus status);
-    void OnLine(const QByteArray& line);
     void Fail(int exitCode, std::string reason);
 };
 

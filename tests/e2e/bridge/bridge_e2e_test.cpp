@@ -1,8 +1,7 @@
 // The bridge page against cpe-sim on loopback: "Operate" on a station opens the survey, whose
 // answer arrives in several datagrams and lists every access point the station hears, strongest
 // first; a station that never answers leaves an empty list and "Next" disabled after 30 ticks.
-#include "SimFixture.h"
-#include "engine/PageLinkAdapter.h"
+#include "PageFixture.h"
 #include "link/AcTransmitManage.h"
 #include "pages/bridge/CBridgeDlg.h"
 #include "pages/bridge/CBridgeSearcgAPDlg.h"
@@ -10,10 +9,7 @@
 #include "shell/widgets/CTButtonPicture.h"
 #include "store/CSqlManagement.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTableView>
-#include <QThread>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -27,24 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr int kHeardForeign = 70; // more than two datagrams of 32
 
-class RecordingMessages final : public IOperatorMessages {
-public:
-    std::vector<std::string> shown;
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { shown.push_back(text); }
-};
-
-class BridgeE2eTest : public SimFixture {
+class BridgeE2eTest : public PageFixture<CBridgeDlg> {
 protected:
-    void TearDown() override {
-        page.reset();
-        if (link) {
-            link->Shutdown();
-        }
-        link.reset();
-        store.reset();
-        SimFixture::TearDown();
-    }
-
     // One station that hears many access points, and two more devices.
     void StartFleet(const std::vector<std::string>& extra = {}) {
         const std::string fleet = PathIn("fleet.json");
@@ -56,50 +36,10 @@ protected:
         StartSim(args);
     }
 
-    void OpenPage() {
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = true;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 500)) << link->error();
-        linkAdapter = std::make_unique<PageLinkAdapter>(*link);
-        storeAdapter = std::make_unique<PageStoreAdapter>(*store);
-        services.link = linkAdapter.get();
-        services.store = storeAdapter.get();
-        services.survey = storeAdapter.get();
-        services.messages = &messages;
-        services.runDialog = [this](QDialog& d) { return onWizard ? onWizard(d) : int(QDialog::Rejected); };
-        ShellLook look;
-        look.appDir = CPE_DEFAULT_BIN_DIR;
-        page = std::make_unique<CBridgeDlg>(look, services, nullptr);
-        page->show();
-    }
-
-    bool Within(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                const std::function<void()>& step = {}) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeout.count()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (step) {
-                step();
-            }
-            if (done()) {
-                return true;
-            }
-            QThread::msleep(20);
-        }
-        return done();
-    }
-
     // Discovery until the station is stored; its row index.
     int DiscoverStation() {
-        QElapsedTimer clock;
-        clock.start();
         int row = -1;
-        const bool found = Within(
+        const bool found = DiscoverUntil(
             [&] {
                 const auto& rows = page->form().list().rows();
                 for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -109,14 +49,7 @@ protected:
                 }
                 return row >= 0;
             },
-            30s,
-            [&, next = qint64(0)]() mutable {
-                if (clock.elapsed() >= next) {
-                    linkAdapter->SendDiscover();
-                    next += 1000;
-                }
-                page->RefreshList();
-            });
+            30s);
         EXPECT_TRUE(found) << "the station was not discovered";
         return row;
     }
@@ -136,16 +69,21 @@ protected:
             10s);
     }
 
+    // Answers the wizard with `look` at its survey page and Next button, then closes it.
+    void OnSurvey(const std::function<void(QDialog&, CBridgeSearcgAPDlg*, CTButtonPicture*)>& look) {
+        answer = [look](QDialog& dialog) {
+            auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
+            auto* next = dialog.findChild<CTButtonPicture*>("button1074");
+            if (!survey || !next) {
+                ADD_FAILURE() << "no survey page in the wizard";
+                return int(QDialog::Rejected);
+            }
+            look(dialog, survey, next);
+            return int(QDialog::Rejected);
+        };
+    }
+
     static constexpr const char* kStation = "00:1a:2b:00:00:10";
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<PageLinkAdapter> linkAdapter;
-    std::unique_ptr<PageStoreAdapter> storeAdapter;
-    RecordingMessages messages;
-    PageServices services;
-    std::unique_ptr<CBridgeDlg> page;
-    std::function<int(QDialog&)> onWizard;
 };
 
 TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
@@ -158,16 +96,11 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
     std::vector<std::string> macs;
     std::vector<std::string> ssids;
     bool nextAfterTick = false;
-    onWizard = [&](QDialog& dialog) {
-        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
-        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
-        if (!survey || !next) {
-            ADD_FAILURE() << "no survey page in the wizard";
-            return int(QDialog::Rejected);
-        }
+    OnSurvey([&](QDialog& dialog, CBridgeSearcgAPDlg* survey, CTButtonPicture* next) {
         dialog.show(); // the first display starts the survey
         EXPECT_TRUE(SurveyRequested());
-        EXPECT_TRUE(Within([&] { return link->survey_complete(); }, 10s)) << "the last datagram never came";
+        EXPECT_TRUE(WaitUntil([&] { return link->survey_complete(); }, 10s))
+            << "the last datagram never came";
         survey->OnTimer(BridgeSurveyForm::kSurveyTimer);
         EXPECT_FALSE(survey->form().scanning());
         for (const SurveyRow& r : survey->form().rows()) {
@@ -177,8 +110,7 @@ TEST_F(BridgeE2eTest, StationSurveyListsEveryAccessPointItHearsStrongestFirst) {
         }
         survey->OnCellClicked(survey->model()->index(0, 0));
         nextAfterTick = next->isEnabled();
-        return int(QDialog::Rejected);
-    };
+    });
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_TRUE(messages.shown.empty());
 
@@ -217,13 +149,7 @@ TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTi
 
     bool nextEnabled = true;
     std::size_t rows = 99;
-    onWizard = [&](QDialog& dialog) {
-        auto* survey = dialog.findChild<CBridgeSearcgAPDlg*>();
-        auto* next = dialog.findChild<CTButtonPicture*>("button1074");
-        if (!survey || !next) {
-            ADD_FAILURE() << "no survey page in the wizard";
-            return int(QDialog::Rejected);
-        }
+    OnSurvey([&](QDialog& dialog, CBridgeSearcgAPDlg* survey, CTButtonPicture* next) {
         dialog.show();
         EXPECT_TRUE(SurveyRequested());
         for (int tick = 1; tick <= BridgeSurveyForm::kMaxTicks; ++tick) {
@@ -233,8 +159,7 @@ TEST_F(BridgeE2eTest, SilentStationLeavesAnEmptyListAndNextDisabledAfterThirtyTi
         EXPECT_FALSE(survey->form().scanning());
         rows = survey->form().rows().size();
         nextEnabled = next->isEnabled();
-        return int(QDialog::Rejected);
-    };
+    });
     page->OnCellClicked(page->panel()->grid()->model()->index(row, page->form().operateColumn()));
     EXPECT_EQ(rows, 0u);
     EXPECT_FALSE(nextEnabled);

@@ -2,16 +2,11 @@
 // and save, the simulator judges the bridge request: the right key makes the station "Bridge
 // success", a wrong one "Bridge fail". Needs root for the veth pair (skipped otherwise).
 #include "NamespacePair.h"
-#include "SimFixture.h"
+#include "StackFixture.h"
 #include "core/CodePage.h"
-#include "engine/PageLinkAdapter.h"
 #include "forms/bridge/BridgeWizardForm.h"
-#include "link/AcTransmitManage.h"
-#include "store/CSqlManagement.h"
 
 #include <cstdio>
-#include <functional>
-#include <thread>
 
 namespace cpe::e2e {
 namespace {
@@ -22,12 +17,6 @@ class Ticked final : public ISurveySelection {
 public:
     std::string mac;
     std::string TickedApMac() const override { return mac; }
-};
-
-class Messages final : public IOperatorMessages {
-public:
-    std::vector<std::string> shown;
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { shown.push_back(text); }
 };
 
 std::string MacText(const std::uint8_t* mac) {
@@ -49,62 +38,26 @@ std::string ForeignKey(const config_otherwl_basic& ap) {
     return key;
 }
 
-class BridgeE2eTest : public SimFixture {
+class BridgeE2eTest : public StackFixture {
 protected:
     NamespacePair pair;
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<PageLinkAdapter> pageLink;
-    std::unique_ptr<PageStoreAdapter> pageStore;
     Ticked ticked;
-    Messages messages;
+    RecordingMessages messages;
 
     void SetUp() override {
-        SimFixture::SetUp();
+        StackFixture::SetUp();
         SetConsoleCodePage("UTF-8");
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(pair)) {
+            return;
         }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
         StartSim({"--interface", pair.InterfaceB(), "--addresses", "10.77.1.0/24", "--devices", "2", "--seed",
                   "11", "--survey-seconds", "0.2"},
                  pair.ExecPrefix());
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 500)) << link->error();
-        pageLink = std::make_unique<PageLinkAdapter>(*link);
-        pageStore = std::make_unique<PageStoreAdapter>(*store);
+        OpenStack(false);
     }
     void TearDown() override {
-        if (link) {
-            link->Shutdown();
-        }
-        link.reset();
-        store.reset();
-        SimFixture::TearDown();
+        StackFixture::TearDown();
         pair.Destroy();
-    }
-
-    // Polls `done` every 50 ms within `timeout`; `each` runs before every poll.
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                        const std::function<void()>& each = {}) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (each) {
-                each();
-            }
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return done();
     }
 
     std::vector<ap_info_stu> Stored() {
@@ -115,20 +68,14 @@ protected:
     }
 
     ap_info_stu DiscoverStation() {
-        int pass = 0;
-        EXPECT_TRUE(WaitFor([&] { return Stored().size() == 2; }, 30s,
-                            [&] {
-                                if (pass++ % 20 == 0) {
-                                    pageLink->SendDiscover();
-                                }
-                            }));
+        EXPECT_TRUE(DiscoverUntil([&] { return Stored().size() == 2; }, 30s));
         return Stored().empty() ? ap_info_stu{} : Stored().front();
     }
 
     std::vector<config_otherwl_basic> Survey(const ap_info_stu& station) {
         pageStore->ClearOtherApInfo();
         pageLink->SendPacketMutilcast(station.ip(), KORVA_APSearchApRequest, {}, station.mac(), false);
-        EXPECT_TRUE(WaitFor([&] { return pageLink->SurveyComplete(); }, 20s));
+        EXPECT_TRUE(WaitUntil([&] { return pageLink->SurveyComplete(); }, 20s));
         std::vector<config_otherwl_basic> list;
         pageStore->GetOtherApList(4, list, false);
         return list;
@@ -180,7 +127,7 @@ protected:
         std::vector<config_otherwl_basic> left;
         pageStore->GetOtherApList(4, left, false);
         EXPECT_TRUE(left.empty());
-        EXPECT_TRUE(WaitFor([&] { return StoredStatus(station.mac()) == expectedStatus; }, 15s))
+        EXPECT_TRUE(WaitUntil([&] { return StoredStatus(station.mac()) == expectedStatus; }, 15s))
             << "status " << StoredStatus(station.mac());
 
         Events().Refresh();

@@ -46,11 +46,9 @@ protected:
 
     void SetUp() override {
         CliOpsFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(pair)) {
+            return;
         }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
         nlohmann::json fleet = {{"devices",
                                  {{{"mac", station},
                                    {"ap_type", 14},

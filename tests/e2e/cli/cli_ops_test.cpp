@@ -1,7 +1,10 @@
 // cpe-cli's device commands against cpe-sim on loopback: the requests on the wire, the answers,
 // the verification by a fresh report, and the exit codes.
+#include "SimProcess.h"
 #include "cli_run.h"
 
+#include <chrono>
+#include <csignal>
 #include <set>
 
 namespace cpe::e2e {
@@ -248,6 +251,33 @@ TEST_F(CliOpsTest, ConfigureFromAFileTakesTheSameKeys) {
 
     std::ofstream(PathIn("bad.json")) << R"({"sid": "typo"})";
     EXPECT_EQ(Cli({"configure", kMac, "--from", PathIn("bad.json"), "--loopback", "--seconds", "1"}).rc, 2);
+}
+
+TEST_F(CliOpsTest, AStopSignalDuringTheSearchEndsTheCommandBeforeAnythingIsSent) {
+    StartFleet();
+    const char* bin = std::getenv("CPE_BIN_DIR");
+    SimProcess cli(std::string(bin ? bin : ".") + "/cpe-cli", "");
+    std::string why;
+    ASSERT_TRUE(cli.Start({"rename", kMac, "Tower", "--loopback", "--seconds", "60", "--home", Folder()},
+                          std::chrono::seconds(5), why, {"env", "XDG_RUNTIME_DIR=" + Folder()}))
+        << why;
+    const auto start = std::chrono::steady_clock::now();
+    // The search has begun: the engine runs, and the stop signals wait for the command.
+    ASSERT_TRUE(Events().WaitFor(
+        [&](const auto&) {
+            return Events().Count({{"dir", "rx"}, {"msg_type", 1}}) > 0;
+        },
+        std::chrono::seconds(20)));
+    kill(cli.Pid(), SIGINT);
+    std::string line;
+    while (cli.ReadLine(line, std::chrono::seconds(20))) {
+    } // until the command has closed its output on its way out
+    const std::string err = cli.StderrText();
+    // 130 is also what a death by SIGINT gives; the message shows the command's own way out.
+    EXPECT_EQ(cli.Stop(), 130) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_NE(err.find("interrupted during the search; nothing was sent"), std::string::npos) << err;
+    EXPECT_TRUE(Changes(kMac).empty());
 }
 
 TEST_F(CliOpsTest, UsageErrorsExitTwo) {

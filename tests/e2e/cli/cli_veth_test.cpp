@@ -11,11 +11,9 @@ protected:
 
     void SetUp() override {
         CliOpsFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        if (!CreatePair(pair)) {
+            return;
         }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
         nlohmann::json fleet = {{"devices", nlohmann::json::array()}};
         for (const std::string& mac : macs) {
             fleet["devices"].push_back({{"mac", mac}, {"work_mode", 1}});

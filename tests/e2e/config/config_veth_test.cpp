@@ -20,11 +20,7 @@ protected:
 
     void SetUp() override {
         ConfigPageFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
+        CreatePair(pair);
     }
 };
 

@@ -35,4 +35,14 @@ void SimFixture::StartSim(std::vector<std::string> args, const std::vector<std::
     ASSERT_TRUE(sim_.Start(args, timeout, why, prefix)) << why;
 }
 
+bool SimFixture::CreatePair(NamespacePair& pair, const NamespacePair::Subnets& subnets) {
+    std::string why;
+    if (!NamespacePair::Available(why)) {
+        [&] { GTEST_SKIP() << why; }();
+        return false;
+    }
+    [&] { ASSERT_TRUE(pair.Create(subnets, why)) << why; }();
+    return !HasFatalFailure();
+}
+
 } // namespace cpe::e2e

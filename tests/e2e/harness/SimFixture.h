@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventLogReader.h"
+#include "NamespacePair.h"
 #include "SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ protected:
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     // Stops the simulator; a run that does not end cleanly (exit status 0) fails the test.
     void StopSim();
+
+    // Makes `pair` for this test: true when it is up; otherwise the test is skipped (no root) or
+    // has failed, and the caller stops setting up.
+    bool CreatePair(NamespacePair& pair, const NamespacePair::Subnets& subnets = {});
 
     std::string Folder() const { return folder_; }
     std::string PathIn(const std::string& name) const { return folder_ + "/" + name; }

@@ -1,42 +1,30 @@
 #pragma once
 
-#include "SimFixture.h"
+#include "StackFixture.h"
 #include "link/AcTransmitManage.h"
 #include "store/CSqlManagement.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <thread>
 
 namespace cpe::e2e {
 
-// The link engine in loopback mode on a real store in the test's folder, against a cpe-sim
-// fleet on 127.1.x.y. Timer passes are driven by the tests.
-class LinkFixture : public SimFixture {
+// The device stack in loopback mode (store in the test's folder) against a cpe-sim fleet on
+// 127.1.x.y.
+class LinkFixture : public StackFixture {
 protected:
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
     nlohmann::json fleet;
 
     void SetUp() override {
-        SimFixture::SetUp();
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = true;
-        options.timerThreads = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 60000)) << link->error();
+        StackFixture::SetUp();
+        OpenStack(LinkStackOptions());
     }
 
-    void TearDown() override {
-        link.reset();
-        SimFixture::TearDown();
+    // Timer passes driven by the tests; a test of the link's own timers says otherwise.
+    virtual DeviceStackOptions LinkStackOptions() const {
+        DeviceStackOptions options = StackOptions();
+        options.link.timerThreads = false;
+        return options;
     }
 
     // A fleet of `devices` with fast heartbeats and short device delays; extra arguments follow.
@@ -63,24 +51,6 @@ protected:
 
     std::string Mac(int i) const { return fleet[i]["mac"]; }
     std::string Ip(int i) const { return fleet[i]["ip"]; }
-
-    static bool WaitUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-    std::size_t StoredCount() {
-        std::vector<std::string> macs;
-        store->GetAllApMac(macs);
-        return macs.size();
-    }
 
     // One discovery pass, then until every device of the fleet has reported.
     void DiscoverAll() {

@@ -1,7 +1,7 @@
 // The link engine in normal mode on two adapters: two veth pairs on different subnets, each
 // leading to its own namespace with a simulated fleet. Needs root (skipped otherwise).
 #include "NamespacePair.h"
-#include "SimFixture.h"
+#include "StackFixture.h"
 #include "link/AcTransmitManage.h"
 #include "store/CSqlManagement.h"
 
@@ -23,24 +23,20 @@ std::string InterfaceMac(const std::string& name) {
     return at == std::string::npos ? std::string() : out.substr(at + 11, 17);
 }
 
-class LinkOverVeth : public SimFixture {
+class LinkOverVeth : public StackFixture {
 protected:
     NamespacePair net[2];
     SimProcess sim2;
     EventLogReader events2;
     nlohmann::json fleet[2];
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
 
     void SetUp() override {
-        SimFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
+        StackFixture::SetUp();
+        if (!CreatePair(net[0], {"10.77.0.1/16", "10.77.0.254/16"}) ||
+            !CreatePair(net[1], {"10.78.0.1/16", "10.78.0.254/16"})) {
+            return;
         }
-        ASSERT_TRUE(net[0].Create({"10.77.0.1/16", "10.77.0.254/16"}, why)) << why;
-        ASSERT_TRUE(net[1].Create({"10.78.0.1/16", "10.78.0.254/16"}, why)) << why;
+        std::string why;
         StartSim(FleetArgs(0), net[0].ExecPrefix());
         auto args = FleetArgs(1);
         args.insert(args.end(), {"--events", PathIn("events2.jsonl")});
@@ -50,18 +46,15 @@ protected:
             std::ifstream in(PathIn("fleet" + std::to_string(i) + ".json"));
             fleet[i] = nlohmann::json::parse(in)["devices"];
         }
-        store = std::make_unique<CSqlManagement>(Folder());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.timerThreads = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 60000)) << link->error();
+        DeviceStackOptions options = StackOptions(false);
+        options.link.timerThreads = false;
+        OpenStack(std::move(options));
     }
 
     void TearDown() override {
-        link.reset();
+        CloseStack();
         sim2.Stop();
-        SimFixture::TearDown();
+        StackFixture::TearDown();
         net[0].Destroy();
         net[1].Destroy();
     }
@@ -93,24 +86,9 @@ protected:
         return Log(i).Count(fields);
     }
 
-    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5000ms) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    std::size_t Stored() {
-        std::vector<std::string> macs;
-        store->GetAllApMac(macs);
-        return macs.size();
-    }
     void DiscoverAll() {
         link->SendDiscover();
-        ASSERT_TRUE(WaitUntil([&] { return Stored() == 4; })) << Stored();
+        ASSERT_TRUE(WaitUntil([&] { return StoredCount() == 4; })) << StoredCount();
     }
 };
 

@@ -2,7 +2,6 @@
 // batch of each request type goes to 50 devices the way the pages send them. Every request is
 // answered within its retry budget or given up (log line, store untouched), none is sent more
 // often than 1 + the retry count, and no device is listed twice.
-#include "engine/PageLinkAdapter.h"
 #include "forms/requests/maintenance_requests.h"
 #include "forms/requests/rename_request.h"
 #include "forms/requests/switch_request.h"
@@ -77,36 +76,29 @@ std::vector<std::uint8_t> BridgePayload(const ap_info_stu& station, const ap_inf
 
 class LossyLinkTest : public LinkFixture {
 protected:
-    std::unique_ptr<PageLinkAdapter> pageLink;
-    std::unique_ptr<PageStoreAdapter> pageStore;
     std::vector<ap_info_stu> records;
     std::vector<SelectionRecord> selection;
 
+    // The link's own retransmission thread, on a short interval so the test runs in seconds.
+    DeviceStackOptions LinkStackOptions() const override {
+        DeviceStackOptions options = StackOptions();
+        options.retransmissionMax = kRetries;
+        options.retransmissionIntervalMs = kIntervalMs;
+        return options;
+    }
     void SetUp() override {
         LinkFixture::SetUp();
-        // The link's own retransmission thread, on a short interval so the test runs in seconds.
-        link.reset();
-        LinkOptions options;
-        options.loopback = true;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(kRetries, kIntervalMs)) << link->error();
         ASSERT_TRUE(OpenLog(Folder()));
-        pageLink = std::make_unique<PageLinkAdapter>(*link);
-        pageStore = std::make_unique<PageStoreAdapter>(*store);
     }
     void TearDown() override {
-        link.reset();
+        CloseStack();
         CloseLogForTests();
         LinkFixture::TearDown();
     }
 
     // Discovery passes until every device is stored: a lost answer or report is asked again.
     void DiscoverThroughLoss() {
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (StoredCount() < fleet.size() && std::chrono::steady_clock::now() < end) {
-            link->SendDiscover();
-            WaitUntil([&] { return StoredCount() == fleet.size(); }, 1000ms);
-        }
+        DiscoverUntil([&] { return StoredCount() == fleet.size(); }, 30s);
         ASSERT_EQ(StoredCount(), fleet.size());
         for (int i = 0; i < kDevices; ++i) {
             ap_info_stu r;

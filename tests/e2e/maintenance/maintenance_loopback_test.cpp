@@ -1,9 +1,7 @@
 // The reboot and restore pages against cpe-sim on loopback: requests reach the devices with the
 // bridged access point first, the grid follows each device's status live, and after the wait
 // dialog's searches the devices are listed again as online (restored ones with factory values).
-#include "SimFixture.h"
-#include "engine/PageLinkAdapter.h"
-#include "event_loop_wait.h"
+#include "PageFixture.h"
 #include "link/AcTransmitManage.h"
 #include "pages/maintenance/CRebootDlg.h"
 #include "pages/maintenance/CRestoreDlg.h"
@@ -11,10 +9,8 @@
 #include "store/CSqlManagement.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
-#include <QThread>
 #include <fstream>
 
 namespace cpe::e2e {
@@ -22,42 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ConfirmingMessages final : public IOperatorMessages {
-public:
-    std::vector<std::string> shown;
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { shown.push_back(text); }
-    bool Confirm(const std::string& text) override {
-        shown.push_back(text);
-        return true;
-    }
-};
-
 const std::string kStation = "02:5a:00:00:00:10";
 const std::string kPlain = "02:5a:00:00:00:20";
 const std::string kAccessPoint = "02:5a:00:00:00:30";
 const std::string kApSsidMac = "02:5a:00:00:00:31";
 
-class MaintenanceLoopbackTest : public SimFixture {
+class MaintenanceLoopbackTest : public PageFixture<CMaintenancePageDlg> {
 protected:
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<PageLinkAdapter> linkAdapter;
-    std::unique_ptr<PageStoreAdapter> storeAdapter;
-    ConfirmingMessages messages;
-    std::function<int(QDialog&)> answer;
-    std::unique_ptr<CMaintenancePageDlg> page;
-
-    void TearDown() override {
-        page.reset();
-        if (link) {
-            link->Shutdown();
-        }
-        link.reset();
-        store.reset();
-        SimFixture::TearDown();
-    }
-
     // Three devices on 127.1.0.2-4: a station bridged to the access point listed after it.
     void StartFleet() {
         const std::string fleet = PathIn("fleet.json");
@@ -75,32 +42,16 @@ protected:
     // The heartbeat check and retransmission are driven here, so silence is judged when the
     // test says, not after 30 real seconds.
     template <typename Page>
-    void OpenPage() {
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = true;
-        options.timerThreads = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 500)) << link->error();
-        linkAdapter = std::make_unique<PageLinkAdapter>(*link);
-        storeAdapter = std::make_unique<PageStoreAdapter>(*store);
-        PageServices services;
-        services.link = linkAdapter.get();
-        services.store = storeAdapter.get();
-        services.status = storeAdapter.get();
-        services.adapters = linkAdapter.get();
-        services.messages = &messages;
-        services.runDialog = [this](QDialog& d) { return answer ? answer(d) : int(QDialog::Rejected); };
-        page = std::make_unique<Page>(ShellLook{}, services, nullptr);
-        page->show();
+    void OpenDrivenPage() {
+        DeviceStackOptions options = StackOptions();
+        options.link.timerThreads = false;
+        OpenPage<Page>(std::move(options));
     }
 
     // The shared wait, with this file's tick period.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                const std::function<void()>& tick = {}, std::chrono::milliseconds every = 500ms) {
-        return RunUntil(done, timeout, tick, every);
+        return WaitUntil(done, timeout, {tick, every});
     }
 
     std::vector<std::string> StatusCells() {
@@ -118,13 +69,8 @@ protected:
 
     // A first search until every device is stored and listed.
     void DiscoverAll(std::size_t devices) {
-        BeginDiscovery(*linkAdapter, false, {});
-        ASSERT_TRUE(Until(
-            [&] {
-                page->RefreshList();
-                return AllShow("Online", devices);
-            },
-            20s, [&] { link->SendDiscover(); }, 1s))
+        BeginDiscovery(*pageLink, false, {});
+        ASSERT_TRUE(DiscoverUntil([&] { return AllShow("Online", devices); }, 20s))
             << "listed " << StatusCells().size();
     }
 
@@ -146,7 +92,7 @@ protected:
 
 TEST_F(MaintenanceLoopbackTest, RebootSendsTheAccessPointFirstFollowsTheStatusAndListsThemAgain) {
     StartFleet();
-    OpenPage<CRebootDlg>();
+    OpenDrivenPage<CRebootDlg>();
     DiscoverAll(3);
     emit page->grid()->horizontalHeader()->sectionClicked(4);        // by address, ascending
     ASSERT_EQ(page->form().list().rows()[0].record.mac(), kStation); // listed before its access point
@@ -208,7 +154,7 @@ TEST_F(MaintenanceLoopbackTest, RebootSendsTheAccessPointFirstFollowsTheStatusAn
 
 TEST_F(MaintenanceLoopbackTest, RestoreResetsTheDeviceToFactoryValues) {
     StartFleet();
-    OpenPage<CRestoreDlg>();
+    OpenDrivenPage<CRestoreDlg>();
     DiscoverAll(3);
     int row = -1;
     for (std::size_t r = 0; r < page->form().list().rows().size(); ++r) {

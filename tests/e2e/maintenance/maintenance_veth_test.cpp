@@ -2,45 +2,33 @@
 // address, follows an address change on its next five-second tick, and in loopback mode marks
 // the adapter that loopback mode leaves out.
 #include "NamespacePair.h"
-#include "engine/PageLinkAdapter.h"
-#include "link/AcTransmitManage.h"
+#include "StackFixture.h"
+#include "pages/common/QtPageServices.h"
 #include "pages/maintenance/CSystemToolDlg.h"
+#include "shell/window/ShellLook.h"
 
 #include <QLabel>
 #include <QStandardItemModel>
-#include <gtest/gtest.h>
 
 namespace cpe::e2e {
 namespace {
 
-class NoStore final : public IDeviceStore {
-public:
-    bool SaveApInfo(const ap_info_stu&) override { return true; }
-    bool UpdateApUpTime(std::string_view, std::string_view, std::uint32_t) override { return true; }
-    bool SetApStatus(std::string_view, int) override { return true; }
-    bool MarkApUpgrading(std::string_view) override { return true; }
-    bool DeleteApInfo(std::string_view) override { return true; }
-    void SaveOtherApInfo(std::span<const std::uint8_t>) override {}
-    bool GetAllApMac(std::vector<std::string>&) override { return true; }
-};
-
-class SystemToolVethTest : public ::testing::Test {
+// The link is built but never started: the page only reads its adapters.
+class SystemToolVethTest : public StackFixture {
 protected:
     NamespacePair pair;
-    NoStore devices;
 
     void SetUp() override {
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
+        StackFixture::SetUp();
+        CreatePair(pair);
     }
 
-    std::unique_ptr<CSystemToolDlg> Page(AcTransmitManage& link, PageLinkAdapter& adapter) {
-        (void)link;
+    std::unique_ptr<CSystemToolDlg> OpenToolPage(bool loopback) {
+        DeviceStackOptions options = StackOptions(loopback);
+        options.link.timerThreads = false;
+        OpenStack(std::move(options), false);
         PageServices services;
-        services.adapters = &adapter;
+        services.adapters = pageLink;
         return std::make_unique<CSystemToolDlg>(ShellLook{}, services, nullptr);
     }
     // Row of the test namespace's end of the pair, or -1.
@@ -55,11 +43,7 @@ protected:
 };
 
 TEST_F(SystemToolVethTest, ListsTheAdapterAndFollowsAnAddressChangeOnTheNextTick) {
-    LinkOptions options;
-    options.timerThreads = false;
-    AcTransmitManage link(devices, options);
-    PageLinkAdapter adapter(link);
-    auto page = Page(link, adapter);
+    auto page = OpenToolPage(false);
     QStandardItemModel* model = page->model();
     const int row = RowOf(model, pair.InterfaceA());
     ASSERT_GE(row, 0);
@@ -81,12 +65,7 @@ TEST_F(SystemToolVethTest, ListsTheAdapterAndFollowsAnAddressChangeOnTheNextTick
 }
 
 TEST_F(SystemToolVethTest, LoopbackModeListsLoAndMarksTheAdapterItLeavesOut) {
-    LinkOptions options;
-    options.timerThreads = false;
-    options.loopback = true;
-    AcTransmitManage link(devices, options);
-    PageLinkAdapter adapter(link);
-    auto page = Page(link, adapter);
+    auto page = OpenToolPage(true);
     QStandardItemModel* model = page->model();
     ASSERT_GE(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 3).data().toString(), "127.0.0.1");

@@ -2,10 +2,8 @@
 // dialog's child on a high port: the devices of the chosen model fetch the generated firmware by
 // TFTP, report, restart and are listed again with their new version after the phase-2 searches;
 // a fleet that fails its upgrades shows "Upgrade fail"; no server process outlives the dialog.
-#include "SimFixture.h"
+#include "PageFixture.h"
 #include "core/paths.h"
-#include "engine/PageLinkAdapter.h"
-#include "event_loop_wait.h"
 #include "link/AcTransmitManage.h"
 #include "pages/maintenance/CUpgradeConfigDlg.h"
 #include "pages/maintenance/CUpgradeDlg.h"
@@ -13,10 +11,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
-#include <QThread>
 #include <csignal>
 #include <fstream>
 
@@ -32,41 +28,13 @@ const std::string kFirst = "02:5a:00:00:01:10";
 const std::string kSecond = "02:5a:00:00:01:20";
 const std::string kOther = "02:5a:00:00:01:30"; // another model: never asked
 
-class ConfirmingMessages final : public IOperatorMessages {
-public:
-    std::vector<std::string> shown;
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { shown.push_back(text); }
-    bool Confirm(const std::string& text) override {
-        shown.push_back(text);
-        return true;
-    }
-};
-
 bool Alive(qint64 pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
-class UpgradeLoopbackTest : public SimFixture {
+class UpgradeLoopbackTest : public PageFixture<CUpgradeDlg> {
 protected:
-    std::unique_ptr<CSqlManagement> store;
-    std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
-    std::unique_ptr<AcTransmitManage> link;
-    std::unique_ptr<PageLinkAdapter> linkAdapter;
-    std::unique_ptr<PageStoreAdapter> storeAdapter;
-    ConfirmingMessages messages;
-    std::function<int(QDialog&)> answer;
-    std::unique_ptr<CUpgradeDlg> page;
     std::string firmware;
-
-    void TearDown() override {
-        page.reset();
-        if (link) {
-            link->Shutdown();
-        }
-        link.reset();
-        store.reset();
-        SimFixture::TearDown();
-    }
 
     // Two devices of one model and one of another, fetching from the console's server port.
     void StartFleet(std::vector<std::string> extra = {}) {
@@ -84,17 +52,6 @@ protected:
     }
 
     void OpenPage() {
-        store = std::make_unique<CSqlManagement>(Folder());
-        ASSERT_TRUE(store->IsOpen());
-        storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
-        LinkOptions options;
-        options.loopback = true;
-        options.timerThreads = false;
-        link = std::make_unique<AcTransmitManage>(*storeLink, options);
-        ASSERT_TRUE(link->Init(3, 500)) << link->error();
-        linkAdapter = std::make_unique<PageLinkAdapter>(*link);
-        storeAdapter = std::make_unique<PageStoreAdapter>(*store);
-
         firmware = PathIn("fw.bin");
         std::ofstream out(firmware, std::ios::binary);
         for (std::size_t i = 0; i < kFirmwareBytes; ++i) {
@@ -105,16 +62,14 @@ protected:
         std::ofstream(PathIn("service/FileServer.ini"))
             << "[SERVER]\nDirectory=\nPort=" << kServerPort << "\n";
 
-        PageServices services;
-        services.link = linkAdapter.get();
-        services.store = storeAdapter.get();
-        services.status = storeAdapter.get();
-        services.messages = &messages;
-        services.runDialog = [this](QDialog& d) { return answer ? answer(d) : int(QDialog::Rejected); };
         services.openFile = [this](QWidget*, const QString&, const QString&) {
             return QString::fromStdString(firmware);
         };
-        page = std::make_unique<CUpgradeDlg>(ShellLook{}, services, nullptr);
+        // The heartbeat check and retransmission are driven by the test.
+        DeviceStackOptions options = StackOptions();
+        options.link.timerThreads = false;
+        PageFixture::OpenPage(std::move(options));
+        ASSERT_FALSE(HasFatalFailure());
         const char* bin = std::getenv("CPE_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         page->SetFileServerPaths(
@@ -124,7 +79,7 @@ protected:
 
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                const std::function<void()>& tick = {}, std::chrono::milliseconds every = 250ms) {
-        return RunUntil(done, timeout, tick, every);
+        return WaitUntil(done, timeout, {tick, every});
     }
     std::size_t Seen(const nlohmann::json& fields) {
         Events().Refresh();
@@ -150,8 +105,8 @@ protected:
                });
     }
     void DiscoverAll() {
-        BeginDiscovery(*linkAdapter, false, {});
-        ASSERT_TRUE(Until([&] { return Listed(3); }, 20s, [&] { link->SendDiscover(); }, 1s));
+        BeginDiscovery(*pageLink, false, {});
+        ASSERT_TRUE(DiscoverUntil([&] { return Listed(3); }, 20s));
     }
     void TickTheThree() {
         emit page->grid()->horizontalHeader()->sectionClicked(0);
@@ -173,6 +128,19 @@ protected:
             dialog.OnTimer(Form::kServerTimer);
         }
         dialog.form().worker().Join();
+    }
+    // Answers the dialog: the upgrade is started (server pid in `pid`), then `rest` runs with it.
+    void OnStartedUpgrade(qint64& pid, bool& ran, std::function<void(CUpgradeConfigDlg&)> rest) {
+        answer = [this, &pid, &ran, rest = std::move(rest)](QDialog& d) {
+            auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
+            ran = true;
+            StartUpgrade(dialog, pid);
+            if (HasFatalFailure()) {
+                return int(QDialog::Rejected);
+            }
+            rest(dialog);
+            return dialog.result();
+        };
     }
     // The page's and the dialog's one-second ticks, and the batch and phase-1 ticks.
     void PhaseOneTicks(CUpgradeConfigDlg& dialog) {
@@ -197,13 +165,7 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
 
     qint64 pid = 0;
     bool ran = false;
-    answer = [&](QDialog& d) {
-        auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
-        ran = true;
-        StartUpgrade(dialog, pid);
-        if (HasFatalFailure()) {
-            return int(QDialog::Rejected);
-        }
+    OnStartedUpgrade(pid, ran, [&](CUpgradeConfigDlg& dialog) {
         // Both devices fetch the whole file over TFTP from our server and report success.
         EXPECT_TRUE(Until(
             [&] {
@@ -249,8 +211,7 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
         dialog.reject();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid)) << "the server ends with the dialog";
-        return dialog.result();
-    };
+    });
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));
@@ -278,13 +239,7 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
     TickTheThree();
     qint64 pid = 0;
     bool ran = false;
-    answer = [&](QDialog& d) {
-        auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
-        ran = true;
-        StartUpgrade(dialog, pid);
-        if (HasFatalFailure()) {
-            return int(QDialog::Rejected);
-        }
+    OnStartedUpgrade(pid, ran, [&](CUpgradeConfigDlg& dialog) {
         EXPECT_TRUE(Until(
             [&] {
                 page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
@@ -302,8 +257,7 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
         dialog.reject();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid));
-        return dialog.result();
-    };
+    });
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));

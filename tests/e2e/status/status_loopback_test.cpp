@@ -137,7 +137,7 @@ TEST_F(StatusLoopbackTest, RenameAndTransparentBridgeReachTheDevices) {
     // the simulator has logged it, shows that it has read everything sent before.
     page->form().switchWorker(SwitchKind::TransparentBridge).Join();
     const std::size_t reportsBefore = Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", probe.mac}});
-    RequestReport(*linkAdapter, probe.ip, probe.mac);
+    RequestReport(*pageLink, probe.ip, probe.mac);
     ASSERT_TRUE(Events().WaitFor(
         [&](const auto&) {
             return Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", probe.mac}}) > reportsBefore;

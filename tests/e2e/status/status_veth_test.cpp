@@ -22,11 +22,7 @@ protected:
 
     void SetUp() override {
         StatusPageFixture::SetUp();
-        std::string why;
-        if (!NamespacePair::Available(why)) {
-            GTEST_SKIP() << why;
-        }
-        ASSERT_TRUE(pair.Create({}, why)) << why;
+        CreatePair(pair);
     }
     void StartFleet(const std::string& addresses, int devices) {
         StartSim({"--interface", pair.InterfaceB(), "--addresses", addresses, "--devices",
@@ -55,7 +51,7 @@ TEST_F(StatusVethTest, BatchIpMovesThreeDevicesAndListsThemAtTheirNewAddresses) 
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.back();
         // The rediscovery rounds of the progress steps start once every device has taken its new
         // address and its answer has been handled; the steps then follow without their 500 ms.
-        EXPECT_TRUE(PumpUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 Events().Refresh();
                 return Events().Count({{"event", "state"}, {"what", "address"}}) == 3 &&

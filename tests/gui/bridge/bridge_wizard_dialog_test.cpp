@@ -117,6 +117,28 @@ TEST_F(BridgeWizardDialogTest, ButtonsFollowThePagesAndSaveSendsOnce) {
     EXPECT_TRUE(survey.rows.empty());
 }
 
+// The wizard is the tabbed editor without its tab row: its pages fill the body from under the
+// title band to the footer line, and the editor's current page is the form's.
+TEST_F(BridgeWizardDialogTest, PagesFillTheEditorsBodyWithoutATabRow) {
+    auto dialog = Open();
+    ASSERT_EQ(dialog->tabCount(), 4);
+    EXPECT_EQ(dialog->tabButton(0), nullptr);
+    EXPECT_EQ(dialog->findChild<CTButtonPicture*>("tab0"), nullptr);
+    const QRect body(1, CTabbedEditorDlg::kTabTop, dialog->width() - 2,
+                     dialog->height() - CTabbedEditorDlg::kTabTop - CTabbedEditorDlg::kFooterHeight);
+    for (int index = 0; index < dialog->tabCount(); ++index) {
+        EXPECT_EQ(dialog->page(index)->geometry(), body) << index;
+    }
+    EXPECT_EQ(dialog->page(BridgeWizardForm::kSecurityPage), dialog->securityPage());
+    EXPECT_EQ(dialog->page(BridgeWizardForm::kIpPage), dialog->ipPage());
+    EXPECT_EQ(dialog->currentTab(), BridgeWizardForm::kSurveyPage);
+    Tick(*dialog);
+    QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->currentTab(), BridgeWizardForm::kSecurityPage);
+    QTest::mouseClick(dialog->backButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->currentTab(), BridgeWizardForm::kSurveyPage);
+}
+
 TEST_F(BridgeWizardDialogTest, TheWepPageShowsForAWepAccessPoint) {
     survey.rows[kSurveyedMac] = SurveyedAp(1, "Old-Wep");
     auto dialog = Open();

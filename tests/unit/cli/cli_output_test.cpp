@@ -1,5 +1,6 @@
 #include "cli/device_output.h"
 #include "cli/display_width.h"
+#include "store/device_text.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -73,6 +74,30 @@ TEST(DeviceTableTest, ColumnsStayAlignedAfterWideNames) {
         EXPECT_EQ(model, modelColumn) << line;
         EXPECT_EQ(ColumnOf(line, " " + std::to_string(d.record.channel()) + " ") + 1, channelColumn) << line;
     }
+}
+
+// The channel reads as in the window's lists ("Auto" for 0) in the table; JSON keeps the number
+// for scripts beside the same text.
+TEST(DeviceTableTest, ChannelShowsTheWindowsText) {
+    std::vector<ListedDevice> devices = {Device(1, "auto-one", "net"), Device(2, "fixed-one", "net")};
+    devices[0].record.set_channel(0);
+    std::ostringstream table;
+    WriteDevices(table, devices, OutputFormat::Table);
+    std::istringstream lines(table.str());
+    std::string header, autoLine, fixedLine;
+    std::getline(lines, header);
+    std::getline(lines, autoLine);
+    std::getline(lines, fixedLine);
+    const std::size_t channelColumn = ColumnOf(header, "Channel");
+    EXPECT_EQ(ColumnOf(autoLine, " " + DeviceText(devices[0].record, DeviceField::Channel) + " ") + 1,
+              channelColumn)
+        << autoLine;
+    EXPECT_EQ(DeviceText(devices[0].record, DeviceField::Channel), "Auto");
+    EXPECT_EQ(ColumnOf(fixedLine, " 38 ") + 1, channelColumn) << fixedLine;
+
+    const nlohmann::ordered_json j = DeviceJson(devices[0]);
+    EXPECT_EQ(j["channel"], 0);
+    EXPECT_EQ(j["channel_str"], "Auto");
 }
 
 } // namespace

@@ -70,6 +70,7 @@ TEST(SettingsTest, MissingFileGivesEveryDefault) {
     EXPECT_EQ(s.retransmissionMax, 3);
     EXPECT_EQ(s.retransmissionInterval, 2000);
     EXPECT_FALSE(s.loopback);
+    EXPECT_FALSE(s.logHeartbeats);
     EXPECT_EQ(s.codePage, "");
     EXPECT_TRUE(s.ignored.empty());
 }
@@ -82,7 +83,7 @@ TEST(SettingsTest, ReadsEveryKeyOfItsSection) {
                                "[Font]\r\nFontName=Noto Sans CJK SC\r\nGridFontHeight=18\r\n"
                                "ButtonFontWeight=700\r\n"
                                "[Setting]\r\nretransmission_max=abc\r\nretransmission_interval=500\r\n"
-                               "Loopback=1\r\nCodePage=GBK\r\n"
+                               "Loopback=1\r\nCodePage=GBK\r\nlogheartbeats=1\r\n"
                                // A key in the wrong section is not read.
                                "LineColor=9,9,9\r\n"));
         return settings;
@@ -97,6 +98,7 @@ TEST(SettingsTest, ReadsEveryKeyOfItsSection) {
     EXPECT_EQ(s.retransmissionInterval, 500);
     EXPECT_TRUE(s.loopback);
     EXPECT_EQ(s.codePage, "GBK");
+    EXPECT_TRUE(s.logHeartbeats);
 }
 
 TEST(SettingsTest, UnsafeValuesAreReplacedAndReported) {
@@ -151,6 +153,7 @@ TEST(SettingsTest, ShippedFileListsEveryKeyWithItsDefault) {
         {"Setting", "retransmission_max"},
         {"Setting", "retransmission_interval"},
         {"Setting", "Loopback"},
+        {"Setting", "LogHeartbeats"},
         {"Setting", "CodePage"},
     };
     for (const auto& key : keys) {

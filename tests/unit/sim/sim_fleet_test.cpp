@@ -92,7 +92,9 @@ TEST_F(GeneratedFleet, EveryReportIsConsistent) {
         EXPECT_LE(b[r::kNameLen], 32);
         EXPECT_GE(b[r::kTxPower], b[r::kTxPowerMin]);
         EXPECT_LE(b[r::kTxPower], b[r::kTxPowerMax]);
-        EXPECT_EQ(b[r::kRfType] != 0, Is5GHzModel(d.apType));
+        if (BandOfModel(d.apType) != ModelBand::kEither) {
+            EXPECT_EQ(b[r::kRfType] != 0, BandOfModel(d.apType) == ModelBand::k5GHz);
+        }
         const std::uint8_t mode = b[r::kSecureMode];
         if (InRestrictedSet(d.apType)) {
             EXPECT_TRUE(mode == 0 || (mode >= 2 && mode <= 4)) << int(mode);

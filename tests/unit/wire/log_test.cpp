@@ -193,5 +193,42 @@ TEST_F(LogTest, LinesLostToAFullDiskAreCountedInTheNextLineWritten) {
     EXPECT_LT(notice, text.find("after"));
 }
 
+// A small cap: INFO lines stop at it behind one ERROR line that says so, errors go on into the
+// reserve (an eighth of the cap), and a last line tells when that is used up as well.
+TEST_F(LogTest, CapStopsInfoLinesWithOneClosingLineAndKeepsErrorsWithinTheReserve) {
+    constexpr std::uint64_t kCap = 4096;
+    ASSERT_TRUE(OpenLog(dir_, nullptr, kCap));
+    int written = 0;
+    while (WriteLog("void f()", kLogInfo, 1, "filler %d", written) && written < 1000) {
+        ++written;
+    }
+    ASSERT_GT(written, 5);
+    ASSERT_LT(written, 1000);
+    const std::uintmax_t atCap = fs::file_size(LogFilePath());
+    EXPECT_LE(atCap, kCap + 512); // the lines up to the cap and the closing line
+    EXPECT_FALSE(WriteLog("void f()", kLogInfo, 1, "info after the cap"));
+    EXPECT_TRUE(WriteLog("void f()", kLogError, 1, "failure after the cap"));
+
+    std::string text = Contents();
+    const std::string closing = "the log reached its cap of 4096 bytes";
+    ASSERT_NE(text.find(closing), std::string::npos) << text;
+    EXPECT_EQ(text.find(closing), text.rfind(closing));
+    EXPECT_NE(text.find("[ERROR][ThreadID"), std::string::npos);
+    EXPECT_LT(text.find("filler " + std::to_string(written - 1) + "\r\n"), text.find(closing));
+    EXPECT_EQ(text.find("info after the cap"), std::string::npos);
+    EXPECT_GT(text.find("failure after the cap"), text.find(closing));
+
+    int errors = 0;
+    while (WriteLog("void f()", kLogError, 1, "failure %d", errors) && errors < 1000) {
+        ++errors;
+    }
+    EXPECT_LT(errors, 1000);
+    EXPECT_FALSE(WriteLog("void f()", kLogError, 1, "failure past the reserve"));
+    text = Contents();
+    EXPECT_NE(text.find("reserve for errors is used up too"), std::string::npos);
+    EXPECT_EQ(text.find("failure past the reserve"), std::string::npos);
+    EXPECT_LE(fs::file_size(LogFilePath()), kCap + kCap / 8 + 512);
+}
+
 } // namespace
 } // namespace cpe
