@@ -2,11 +2,12 @@
 
 #include "cli/FileServerChild.h"
 #include "cli/TickTimers.h"
+#include "cli/campaign_command.h"
 #include "cli/command_options.h"
 #include "cli/request_batch.h"
+#include "cli/upgrade_stand_ins.h"
 #include "forms/maintenance/CUpgradeConfigForm.h"
 #include "forms/maintenance/maintenance_operation.h"
-#include "lang/language.h"
 #include "store/device_text.h"
 
 #include <filesystem>
@@ -18,28 +19,6 @@ namespace {
 
 // A device that has fetched its firmware restarts; it is back within this or counts as failed.
 constexpr std::chrono::seconds kUpgradeRestartWait{300};
-
-// The dialog's messages: refusals kept, its one confirmation answered yes (the command is the
-// operator's explicit request).
-class UpgradeMessages final : public IOperatorMessages {
-public:
-    void ShowMessage(const std::string& text, MessageIcon, bool) override { text_ = TranslateText(text); }
-    bool Confirm(const std::string&) override { return true; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// A dry run's file server: ready at once, serving nothing.
-class NoFileServer final : public IFileServer {
-public:
-    bool Start(const std::string&) override { return true; }
-    void Stop() override {}
-    State state() const override { return State::Ready; }
-    Failure failure() const override { return {}; }
-    std::optional<FileTransfer> Transfer(const std::string&) const override { return std::nullopt; }
-};
 
 // A dry run: the dialog's first batch of requests, handed to the recording link, then closed.
 void DryRunDialog(CUpgradeConfigForm& form, TickTimers& timers) {
@@ -145,8 +124,23 @@ class UpgradeCommand final : public Command {
 public:
     UpgradeCommand()
         : Command("upgrade",
-                  "upgrade the firmware of at most ten devices of one model through the file server") {}
-    int Run() override { return RunUpgrade(args_, std::cout, std::cerr); }
+                  "upgrade the firmware of at most ten devices of one model through the file server; "
+                  "with --model, a campaign over that model") {}
+    int Run() override {
+        if (!campaign_.model.empty()) {
+            campaign_.session = args_.session;
+            campaign_.file = args_.file;
+            campaign_.tftpPort = args_.tftpPort;
+            campaign_.tickMs = args_.tickMs;
+            campaign_.macs = args_.macs;
+            return RunCampaign(campaign_, std::cout, std::cerr);
+        }
+        if (args_.macs.empty()) {
+            std::cerr << "cpe-cli: upgrade needs the devices' MACs, or --model for a campaign\n";
+            return kExitUsage;
+        }
+        return RunUpgrade(args_, std::cout, std::cerr);
+    }
 
 protected:
     void AddOptions(CLI::App& c) override {
@@ -154,12 +148,14 @@ protected:
         c.add_option("--tftp-port", args_.tftpPort, "the file server's UDP port (default: its profile's)")
             ->check(CLI::Range(1, 65535));
         AddTickOption(c, args_.tickMs, "length of the upgrade dialog's tick (default 1000)");
-        AddMacsArgument(c, args_.macs, "the devices");
+        AddMacsArgument(c, args_.macs, "the devices (at most ten without --model)")->required(false);
+        AddCampaignOptions(c, campaign_);
         AddSessionOptions(c, args_.session, true);
     }
 
 private:
     UpgradeArgs args_;
+    CampaignArgs campaign_; // the file, port, tick, devices and session come from args_
 };
 
 } // namespace

@@ -25,6 +25,22 @@ bool ParseTypeList(const std::string& text, std::set<int>& out, std::string& why
     return true;
 }
 
+bool ParseDeviceList(const std::string& text, std::size_t devices, std::set<std::size_t>& out,
+                     std::string& why) {
+    std::stringstream in(text);
+    std::string item;
+    out.clear();
+    while (std::getline(in, item, ',')) {
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || item.size() > 5 ||
+            std::stoul(item) >= devices) {
+            why = "not a device index below " + std::to_string(devices) + ": '" + item + "'";
+            return false;
+        }
+        out.insert(std::stoul(item));
+    }
+    return true;
+}
+
 bool ParseDelayRange(const std::string& text, double& lo, double& hi, std::string& why) {
     const std::size_t dash = text.find('-');
     const std::string a = text.substr(0, dash);

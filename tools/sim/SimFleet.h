@@ -25,6 +25,7 @@ struct FleetTiming {
     double answerSpreadMs = 500;    // discovery answers are spread over this window (not scaled)
     double surveySeconds = 2;       // time a survey takes before the answer (scaled)
     double upgradeFlashSeconds = 8; // time between a finished transfer and the result (scaled)
+    double transferSeconds = 0;     // least firmware fetch time; 1-2 times this by device (scaled)
     double vlanWaitSeconds = 5;     // how long a VLAN change waits for the IP change it announced
     std::uint16_t tftpPort = 69;
 };

@@ -6,6 +6,8 @@
 #include "survey.h"
 #include "tftp_client.h"
 
+#include <algorithm>
+
 namespace cpe::sim {
 
 namespace r = layout::rep;
@@ -14,6 +16,8 @@ namespace q = layout::req;
 namespace {
 const std::vector<std::uint8_t> kOk = {0};
 const std::vector<std::uint8_t> kFailed = {1};
+// Devices' fetch times step from one to two times the least transfer time in this many steps.
+constexpr std::size_t kTransferSpreadSteps = 5;
 } // namespace
 
 void SimFleet::Request(std::size_t i, const Datagram& d, Ipv4 console) {
@@ -245,11 +249,19 @@ void SimFleet::Upgrade(std::size_t i, const Datagram& d, Ipv4 console) {
             }
             const Ipv4 local = devices_[i].address;
             const std::uint16_t port = timing_.tftpPort;
-            transfers_.emplace_back([this, i, epoch, console, req, local, port] {
+            // A slow radio: the fetch takes at least the transfer time, so campaigns have a
+            // known cycle whatever the loopback's speed; radios differ, so device by device it
+            // is one to two times that.
+            const double spread =
+                1.0 + static_cast<double>(i % kTransferSpreadSteps) / (kTransferSpreadSteps - 1);
+            const double least = loop_.Now() + faults_.Scale(timing_.transferSeconds * spread);
+            transfers_.emplace_back([this, i, epoch, console, req, local, port, least] {
                 const TftpResult res = TftpFetch(local, console, port, req.file, stopping_);
                 if (!stopping_) {
-                    loop_.Post([this, i, epoch, console, req, res] {
-                        UpgradeDone(i, epoch, console, req.size, res);
+                    loop_.Post([this, i, epoch, console, req, res, least] {
+                        loop_.After(std::max(0.0, least - loop_.Now()), [this, i, epoch, console, req, res] {
+                            UpgradeDone(i, epoch, console, req.size, res);
+                        });
                     });
                 }
             });
@@ -274,6 +286,17 @@ void SimFleet::UpgradeDone(std::size_t i, std::uint64_t epoch, Ipv4 console, std
     if (!ok) {
         dev.upgrading = false;
         Answer(i, KORVA_APUpgradeResult, Payload{1}, console, kPortConfig);
+        return;
+    }
+    if (faults_.UpgradeFails(i)) {
+        // The file arrived but does not install: the device says so after trying.
+        Answer(
+            i, KORVA_APUpgradeResult, Payload{1}, console, kPortConfig,
+            [this, i] {
+                devices_[i].upgrading = false;
+                Event(i, "upgrade failed", {{"reason", "failing on purpose"}});
+            },
+            faults_.Scale(timing_.upgradeFlashSeconds));
         return;
     }
     Answer(

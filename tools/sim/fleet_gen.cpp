@@ -246,11 +246,12 @@ void FillSchedule(Dice& d, Bytes b, std::uint16_t type) {
 
 } // namespace
 
-SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, const AddressPlan& plan) {
+SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, const AddressPlan& plan,
+                         std::uint16_t model) {
     Dice d(Mix(seed * 1000003ULL + index));
     SimDevice dev;
     const auto codes = ModelCodes();
-    const std::uint16_t type = codes[(index + seed) % codes.size()];
+    const std::uint16_t type = model != 0 ? model : codes[(index + seed) % codes.size()];
     dev.apType = type;
     const std::uint32_t serial = static_cast<std::uint32_t>((Mix(seed) & 0x3FFF) * 1024 + index * 2);
     dev.mac = {0x02,
@@ -384,11 +385,12 @@ void MakeOdd(SimDevice& dev, Oddity oddity, std::size_t index) {
 
 } // namespace
 
-std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd) {
+std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd,
+                                     std::uint16_t model) {
     std::vector<SimDevice> fleet;
     fleet.reserve(plan.addresses.size());
     for (std::size_t i = 0; i < plan.addresses.size(); ++i) {
-        fleet.push_back(GenerateDevice(seed, i, plan.addresses[i], plan));
+        fleet.push_back(GenerateDevice(seed, i, plan.addresses[i], plan, model));
     }
     LinkStations(fleet);
     // After the stations joined: an odd device is odd on its own, its peers stay as they were.

@@ -15,14 +15,17 @@ struct AddressPlan {
     Ipv4 gateway = 0;
 };
 
-SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, const AddressPlan& plan);
+// `model` 0: the catalogue's models in turn; otherwise every device is of that type code.
+SimDevice GenerateDevice(std::uint64_t seed, std::size_t index, Ipv4 address, const AddressPlan& plan,
+                         std::uint16_t model = 0);
 
 // Generates every device, then joins some stations to access points of the fleet so that the
 // reports agree with each other (a station's bridge_mac is its access point's ssid_mac). Every
 // device fits its model and the console's radio tables and rules, but `odd` of them, spread over
 // the fleet: one reports a channel of the other band, one an SSID the console refuses, one the
-// version text of the other band, in turn.
-std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd = 0);
+// version text of the other band, in turn. `model` as for GenerateDevice.
+std::vector<SimDevice> GenerateFleet(std::uint64_t seed, const AddressPlan& plan, std::size_t odd = 0,
+                                     std::uint16_t model = 0);
 
 // Re-derives a station's link to its access point after the fleet changed.
 void LinkStations(std::vector<SimDevice>& fleet);

@@ -6,6 +6,7 @@
 #include "SimLoop.h"
 #include "SimSockets.h"
 #include "address_setup.h"
+#include "device_catalogue.h"
 #include "fleet_gen.h"
 #include "fleet_json.h"
 #include "sim_log.h"
@@ -29,7 +30,8 @@ struct Args {
     std::string fleetFile, dumpFile, interface, addresses, events, control;
     bool loopback = false, quiet = false;
     double duration = 0;
-    std::string delay, silent, fail;
+    std::string delay, silent, fail, upgradeFail;
+    std::uint16_t model = 0; // 0: the catalogue's models in turn
     FleetTiming timing;
     FaultOptions faults;
 };
@@ -53,7 +55,7 @@ bool BuildFleet(const Args& a, const Cidr& cidr, std::vector<SimDevice>& fleet, 
         if (!PlanAddresses(cidr, a.devices, plan, why)) {
             return false;
         }
-        fleet = GenerateFleet(a.seed, plan, a.odd);
+        fleet = GenerateFleet(a.seed, plan, a.odd, a.model);
         return true;
     }
     std::ifstream in(a.fleetFile, std::ios::binary);
@@ -99,6 +101,16 @@ int main(int argc, char** argv) {
     app.add_option("--survey-seconds", a.timing.surveySeconds, "time a survey takes")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--tftp-port", a.timing.tftpPort, "port of the console's file server");
+    app.add_option("--model", a.model, "every generated device of this type code")
+        ->check(CLI::IsMember(std::vector<std::uint16_t>(ModelCodes().begin(), ModelCodes().end())))
+        ->excludes(fleetFile);
+    app.add_option("--transfer-seconds", a.timing.transferSeconds, "least time a firmware fetch takes")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--install-seconds", a.timing.upgradeFlashSeconds,
+                   "time between a finished fetch and the upgrade's result")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--upgrade-fail", a.upgradeFail,
+                   "devices (indexes, e.g. 0,7) whose upgrade fails after the fetch");
     app.add_option("--loss", a.faults.loss, "probability that a datagram is lost")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--duplicate", a.faults.duplicate, "probability that a datagram goes out twice")
@@ -127,7 +139,8 @@ int main(int argc, char** argv) {
     }
     if ((!a.delay.empty() && !ParseDelayRange(a.delay, a.faults.delayMinMs, a.faults.delayMaxMs, why)) ||
         (!a.silent.empty() && !ParseTypeList(a.silent, a.faults.silent, why)) ||
-        (!a.fail.empty() && !ParseTypeList(a.fail, a.faults.fail, why))) {
+        (!a.fail.empty() && !ParseTypeList(a.fail, a.faults.fail, why)) ||
+        (!a.upgradeFail.empty() && !ParseDeviceList(a.upgradeFail, a.devices, a.faults.upgradeFail, why))) {
         return Fail(why);
     }
     Cidr cidr;

@@ -231,6 +231,9 @@ bool CUpgradeConfigForm::AllFailed() {
 void CUpgradeConfigForm::ShowStatus() {
     for (DeviceState& device : devices_) {
         device.status = status_.GetApStatus(device.entry.mac);
+        if (device.status >= kApUpgradeWait && device.status <= kApUpgradeFail) {
+            device.furthest = std::max(device.furthest, device.status);
+        }
         if (std::optional<FileTransfer> transfer = server_.Transfer(device.entry.ip)) {
             device.transfer = transfer;
         }
@@ -276,6 +279,20 @@ void CUpgradeConfigForm::Finish(Outcome outcome) {
     server_.Stop();
     phase_ = Phase::Closed;
     outcome_ = outcome;
+}
+
+const char* CUpgradeConfigForm::ResultText(const DeviceState& device) const {
+    if (device.entry.type != chosenModel()) {
+        return CPE_TR("Not in this run: another model");
+    }
+    switch (device.furthest) {
+    case kApUpgradeSuccess:
+        return CPE_TR("Upgraded");
+    case kApUpgradeFail:
+        return CPE_TR("Upgrade failed: the device reported it");
+    default:
+        return CPE_TR("Upgrade failed: no result reported");
+    }
 }
 
 const char* CUpgradeConfigForm::phaseLabel() const {

@@ -43,6 +43,7 @@ public:
         SelectionRecord entry;
         int status = 0;
         std::optional<FileTransfer> transfer;
+        int furthest = 0; // the furthest upgrade status seen: wait, upgrading, success or fail
     };
 
     CUpgradeConfigForm(std::vector<SelectionRecord> selection, IPageLink& link, IDeviceStatusStore& status,
@@ -75,6 +76,12 @@ public:
     const std::vector<SelectionRecord>& pending() const { return pending_; }
     const std::vector<SelectionRecord>& inProgress() const { return inProgress_; }
     const std::vector<DeviceState>& devices() const { return devices_; }
+    // The chosen model's type code once the run started, else 0.
+    int chosenModel() const {
+        return phase_ == Phase::Choosing ? 0 : models_[static_cast<std::size_t>(modelIndex_)].type;
+    }
+    // What the ended run did to the device: "Upgraded", or why not (English key).
+    const char* ResultText(const DeviceState& device) const;
     int searchesLeft() const { return searchesLeft_; }
     PageWorker& worker() { return worker_; }
 

@@ -16,8 +16,8 @@
 namespace cpe {
 namespace {
 
-enum DeviceColumn { kIpColumn, kMacColumn, kStatusColumn, kTransferColumn, kDeviceColumns };
-constexpr int kDeviceColumnWidths[kDeviceColumns] = {110, 140, 130, 96};
+enum DeviceColumn { kIpColumn, kMacColumn, kStatusColumn, kTransferColumn, kResultColumn, kDeviceColumns };
+constexpr int kDeviceColumnWidths[kDeviceColumns] = {100, 126, 96, 60, 120};
 constexpr int kWidth = 540;
 constexpr int kInner = kWidth - 40;
 
@@ -90,7 +90,8 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const ShellLook& look, const PageServices& 
     devices_->setObjectName("devices");
     devices_->setGeometry(20, 176, kInner, 164);
     devices_->setHorizontalHeaderLabels({Qs(TranslateText("IP")), Qs(TranslateText("MAC")),
-                                         Qs(TranslateText("Status")), Qs(TranslateText(CPE_TR("Transfer")))});
+                                         Qs(TranslateText("Status")), Qs(TranslateText(CPE_TR("Transfer"))),
+                                         Qs(TranslateText(CPE_TR("Result")))});
     devices_->verticalHeader()->hide();
     devices_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     devices_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -106,6 +107,11 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const ShellLook& look, const PageServices& 
 
     upgrade_ = MakeDialogButton(look, CPE_TR("Upgrade"), QRect((kWidth - 90) / 2, 352, 90, 30), this);
     connect(upgrade_, &QAbstractButton::clicked, this, &CUpgradeConfigDlg::OnUpgrade);
+    next_ =
+        MakeDialogButton(look, CPE_TR("Upgrade the next ten"), QRect((kWidth - 180) / 2, 352, 180, 30), this);
+    next_->setObjectName("nextTen");
+    next_->hide();
+    connect(next_, &QAbstractButton::clicked, this, &CUpgradeConfigDlg::OnNext);
     TranslateWindow(this);
     SyncView();
 }
@@ -140,15 +146,43 @@ void CUpgradeConfigDlg::OnServerChanged() {
     CloseWhenDone();
 }
 
+void CUpgradeConfigDlg::StartWith(const std::string& path) {
+    form_->SetFile(path);
+    OnUpgrade();
+}
+
+void CUpgradeConfigDlg::OnNext() {
+    if (!showsResults_ || nextSelection_.empty()) {
+        return;
+    }
+    nextChosen_ = true;
+    accept();
+}
+
 void CUpgradeConfigDlg::reject() {
+    if (showsResults_) {
+        accept(); // the run ended as it should; closing only dismisses its results
+        return;
+    }
     form_->Close();
     QDialog::reject();
+}
+
+void CUpgradeConfigDlg::ShowResults() {
+    showsResults_ = true;
+    if (nextDevices_) {
+        nextSelection_ = nextDevices_(*form_);
+    }
+    next_->setVisible(!nextSelection_.empty());
+    SyncView();
 }
 
 void CUpgradeConfigDlg::CloseWhenDone() {
     switch (form_->outcome()) {
     case CUpgradeConfigForm::Outcome::Ok:
-        accept();
+        if (!showsResults_) {
+            ShowResults();
+        }
         break;
     case CUpgradeConfigForm::Outcome::Cancel:
         QDialog::reject();
@@ -177,6 +211,8 @@ void CUpgradeConfigDlg::SyncView() {
         devices_->item(row, kStatusColumn)
             ->setText(choosing ? QString() : Qs(GetApStatusText(device.status)));
         devices_->item(row, kTransferColumn)->setText(TransferText(device.transfer));
+        devices_->item(row, kResultColumn)
+            ->setText(showsResults_ ? Qs(TranslateText(f.ResultText(device))) : QString());
     }
 }
 

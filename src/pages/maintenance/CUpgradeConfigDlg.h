@@ -5,6 +5,7 @@
 #include "shell/widgets/CTDialog.h"
 #include "shell/window/ShellLook.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -37,12 +38,25 @@ public:
     QLabel* phaseLabel() const { return phase_; }
     QProgressBar* progress() const { return progress_; }
     QTableWidget* devices() const { return devices_; }
+    CTButtonPicture* nextButton() const { return next_; }
+
+    // Where the next devices come from once a run ended; unset: the dialog offers none.
+    using NextDevices = std::function<std::vector<SelectionRecord>(const CUpgradeConfigForm&)>;
+    void SetNextDevices(NextDevices next) { nextDevices_ = std::move(next); }
+    // The run ended and the dialog shows each device's result until it is closed.
+    bool showsResults() const { return showsResults_; }
+    // The operator chose "Upgrade the next ten": these devices, with the same file.
+    bool nextChosen() const { return nextChosen_; }
+    const std::vector<SelectionRecord>& nextSelection() const { return nextSelection_; }
+    // Starts a run on `path` at once (after the confirmation), as "Upgrade the next ten" does.
+    void StartWith(const std::string& path);
 
     // The handlers the controls call; tests call them too.
     void OnScan();
     void OnUpgrade();
     void OnTimer(int id);
     void OnServerChanged();
+    void OnNext();
     void SyncView();
     void reject() override;
 
@@ -58,8 +72,14 @@ private:
     QLabel* phase_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QTableWidget* devices_ = nullptr;
+    CTButtonPicture* next_ = nullptr;
+    NextDevices nextDevices_;
+    std::vector<SelectionRecord> nextSelection_;
+    bool showsResults_ = false;
+    bool nextChosen_ = false;
 
     void CloseWhenDone();
+    void ShowResults();
 };
 
 } // namespace cpe

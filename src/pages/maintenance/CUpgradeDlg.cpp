@@ -1,5 +1,6 @@
 #include "pages/maintenance/CUpgradeDlg.h"
 
+#include "forms/fleet/next_devices.h"
 #include "pages/maintenance/CUpgradeConfigDlg.h"
 
 namespace cpe {
@@ -9,17 +10,33 @@ CUpgradeDlg::CUpgradeDlg(const ShellLook& look, PageServices services, CChildDlg
       serverPaths_(FileServerProcess::BesideConsole()) {}
 
 void CUpgradeDlg::RunOperationDialog() {
-    FileServerProcess server(serverPaths_);
-    CUpgradeConfigDlg dialog(look(), services(), StatusOf(services()), messages(), server, form().selected(),
-                             this);
-    connect(&server, &FileServerProcess::changed, &dialog, &CUpgradeConfigDlg::OnServerChanged);
-    dialog_ = &dialog;
-    server_ = &server;
-    services().RunDialog(dialog);
-    dialog_ = nullptr;
-    server_ = nullptr;
-    // The dialog's form has stopped the server; this makes sure on every path out.
-    server.Stop();
+    std::vector<SelectionRecord> selection = form().selected();
+    std::string file;
+    // Each "Upgrade the next ten" is one more run of ten; the fleet bounds them.
+    for (bool another = true; another && !selection.empty();) {
+        FileServerProcess server(serverPaths_);
+        CUpgradeConfigDlg dialog(look(), services(), StatusOf(services()), messages(), server, selection,
+                                 this);
+        connect(&server, &FileServerProcess::changed, &dialog, &CUpgradeConfigDlg::OnServerChanged);
+        if (services().store) {
+            dialog.SetNextDevices([store = services().store](const CUpgradeConfigForm& run) {
+                return NextDevicesAfterRun(*store, run);
+            });
+        }
+        dialog_ = &dialog;
+        server_ = &server;
+        if (!file.empty()) {
+            dialog.StartWith(file);
+        }
+        services().RunDialog(dialog);
+        dialog_ = nullptr;
+        server_ = nullptr;
+        // The dialog's form has stopped the server; this makes sure on every path out.
+        server.Stop();
+        another = dialog.nextChosen();
+        selection = dialog.nextSelection();
+        file = dialog.form().path();
+    }
 }
 
 } // namespace cpe

@@ -206,6 +206,9 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
             dialog.OnTimer(Form::kUpgradeTimer);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        // The dialog stays with its results until it is closed.
+        EXPECT_TRUE(dialog.showsResults());
+        dialog.reject();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid)) << "the server ends with the dialog";
     });
@@ -249,6 +252,9 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
         EXPECT_TRUE(Until([&] { return dialog.form().outcome() != Form::Outcome::Open; }, 10s,
                           [&] { PhaseOneTicks(dialog); }));
         EXPECT_EQ(dialog.form().phase(), Form::Phase::Closed);
+        // The dialog stays with its results until it is closed.
+        EXPECT_TRUE(dialog.showsResults());
+        dialog.reject();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(Alive(pid));
     });

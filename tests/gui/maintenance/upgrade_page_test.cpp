@@ -172,6 +172,64 @@ TEST_F(UpgradePageTest, DialogStartsTheServerChildAndItsCloseButtonStopsIt) {
     EXPECT_FALSE(page->timers().isActive(MaintenancePageForm::kLiveStatusTimer));
 }
 
+// A run to its end: the dialog stays with each device's result, and "Upgrade the next ten"
+// starts the next devices of the model with the same file after the one confirmation.
+TEST_F(UpgradePageTest, EndedRunShowsResultsAndOffersTheNextTen) {
+    auto page = Page(Server("echo ready\nexec sleep 600"));
+    Tick(*page, 0);
+    Tick(*page, 2);
+    const std::string upgraded = page->form().list().rows()[0].record.mac();
+    const std::string failed = page->form().list().rows()[2].record.mac();
+    int runs = 0;
+    answer = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<CUpgradeConfigDlg&>(d);
+        if (++runs == 2) {
+            // The next ten: the model's devices not in the first run, in address order, started.
+            EXPECT_EQ(dialog.form().phase(), Form::Phase::Transfer);
+            EXPECT_EQ(dialog.form().path(), firmware);
+            EXPECT_EQ(dialog.devices()->rowCount(), 9);
+            EXPECT_EQ(messages.last(), "Are you sure you want to upgrade?");
+            dialog.closeButton()->click();
+            return dialog.result();
+        }
+        dialog.OnScan();
+        dialog.OnUpgrade();
+        for (int i = 0; i < Form::kServerLastLook; ++i) {
+            dialog.OnTimer(Form::kServerTimer);
+        }
+        dialog.form().worker().Join();
+        status.SetStatus(upgraded, kApUpgradeSuccess);
+        status.SetStatus(failed, kApUpgradeFail);
+        dialog.OnTimer(Form::kStatusTimer);
+        dialog.OnTimer(Form::kBatchTimer);
+        dialog.OnTimer(Form::kTransferTimer);
+        EXPECT_EQ(dialog.form().phase(), Form::Phase::Upgrading);
+        // The upgraded device reports its new version after its restart.
+        for (ap_info_stu& row : store.rows) {
+            if (row.mac() == upgraded) {
+                row.set_version("V3.0.0");
+            }
+        }
+        status.SetStatus(upgraded, 1);
+        for (int t = 0; t < Form::kUpgradeRange; ++t) {
+            dialog.OnTimer(Form::kUpgradeTimer);
+        }
+        EXPECT_TRUE(dialog.showsResults());
+        EXPECT_EQ(dialog.devices()->item(0, 4)->text(), "Upgraded");
+        EXPECT_EQ(dialog.devices()->item(1, 4)->text(), "Upgrade failed: the device reported it");
+        EXPECT_TRUE(dialog.nextButton()->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.nextButton()->text(), "Upgrade the next ten");
+        EXPECT_EQ(dialog.nextSelection().size(), 9u)
+            << "twelve devices, one of another model, two in this run";
+        dialog.nextButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return dialog.result();
+    };
+    page->OnActionClicked();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(page->upgradeDialog(), nullptr);
+}
+
 TEST_F(UpgradePageTest, AServerThatMayNotUseItsPortEndsTheDialogWithTheFix) {
     auto page = Page(Server("echo 'cpe-fileserver: port 69 needs a privilege; grant it with: sudo setcap "
                             "cap_net_bind_service=+ep /usr/bin/cpe-fileserver' >&2\nexit 4"));

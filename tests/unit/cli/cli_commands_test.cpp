@@ -14,6 +14,8 @@
 #include "cli/switch_command.h"
 #include "cli/upgrade_command.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace cpe::cli {
@@ -101,6 +103,31 @@ TEST(CliCommandsTest, BadValuesAreUsageErrorsNamingTheValue) {
         EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
         EXPECT_NE(result.find(c.says), std::string::npos) << result;
     }
+}
+
+TEST(CliCommandsTest, UpgradeTakesTheCampaignOptionsAndMacsOnlyWithoutThem) {
+    const std::string file = (std::filesystem::temp_directory_path() / "cli_commands_test_fw.bin").string();
+    std::ofstream(file) << "firmware";
+    const struct {
+        std::vector<std::string> line;
+        const char* result; // the chosen command, or a text the usage error names
+    } cases[] = {
+        {{"upgrade", "--file", file, "02:00:00:00:00:01"}, "upgrade"},
+        {{"upgrade", "--file", file, "--model", "14", "--all", "--parallel", "20", "--canary", "2", "--yes"},
+         "upgrade"},
+        {{"upgrade", "--file", file, "--model", "14", "--state", "s.json", "--retry-failed", "--lock-step",
+          "--max-failures", "5", "--skip-version", "2G-V3.1.0", "02:00:00:00:00:01"},
+         "upgrade"},
+        {{"upgrade", "--file", file, "--model", "14", "--all", "--parallel", "0"}, "--parallel"},
+        {{"upgrade", "--file", file, "--model", "14", "nonsense"}, "\"nonsense\" is not a MAC address"},
+        {{"upgrade", "--model", "14", "--all"}, "--file"},
+    };
+    for (const auto& c : cases) {
+        const std::string result = Parse(c.line);
+        EXPECT_NE(result.find(c.result), std::string::npos) << result;
+        EXPECT_EQ(result.rfind("error: ", 0) == 0, std::string(c.result) != "upgrade") << result;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(CliCommandsTest, SharedOptionsParseAndReadAsTheOperatorWritesThem) {

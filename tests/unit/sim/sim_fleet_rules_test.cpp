@@ -2,6 +2,7 @@
 // wireless tab opened on its report (lists, character and key rules), the name rule and the
 // version text. Only the devices asked for as odd break them.
 #include "core/CodePage.h"
+#include "device_catalogue.h"
 #include "device_layout.h"
 #include "fleet_gen.h"
 #include "forms/config/CWirelessSetForm.h"
@@ -101,6 +102,23 @@ TEST(SimFleetRules, EveryGeneratedDevicePassesTheConsolesRules) {
     EXPECT_EQ(checked, 20 * kDevices);
 }
 
+TEST(SimFleetRules, AFleetOfOneModelKeepsTheRules) {
+    // Campaign fleets: every device of one model, so stations join access points of that model
+    // only; that must not bend any rule either.
+    constexpr std::size_t kDevices = 40;
+    const sim::AddressPlan plan = PlanOf(kDevices);
+    for (const std::uint16_t model : sim::ModelCodes()) {
+        for (std::uint64_t seed : {2u, 9u}) {
+            for (const sim::SimDevice& d : sim::GenerateFleet(seed, plan, 0, model)) {
+                EXPECT_EQ(d.apType, model);
+                const std::string faults = Faults(d);
+                EXPECT_TRUE(faults.empty()) << "model " << model << ", seed " << seed << ", "
+                                            << sim::MacText(d.mac) << ": " << faults;
+            }
+        }
+    }
+}
+
 TEST(SimFleetRules, OddDevicesAreExactlyTheOnesAskedFor) {
     constexpr std::size_t kDevices = 120;
     const sim::AddressPlan plan = PlanOf(kDevices);
@@ -113,6 +131,12 @@ TEST(SimFleetRules, OddDevicesAreExactlyTheOnesAskedFor) {
             EXPECT_EQ(faulty, odd) << "seed " << seed;
         }
     }
+    constexpr std::uint16_t kOneModel = 14;
+    std::size_t faulty = 0;
+    for (const sim::SimDevice& d : sim::GenerateFleet(5, plan, 3, kOneModel)) {
+        faulty += Faults(d).empty() ? 0 : 1;
+    }
+    EXPECT_EQ(faulty, 3u) << "a fleet of one model";
 }
 
 } // namespace

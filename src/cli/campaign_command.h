@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cli/CliSession.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace cpe::cli {
+
+// A firmware campaign over one model: `cpe-cli upgrade --model CODE`.
+struct CampaignArgs {
+    SessionArgs session;
+    std::string file;
+    std::string model; // type code or model name
+    bool all = false;
+    std::vector<std::string> macs;
+    int parallel = 10;
+    int canary = 1;
+    int maxFailures = 3;
+    std::string skipVersion;
+    std::string state; // state file; empty: none
+    bool retryFailed = false;
+    bool yes = false;
+    int tftpPort = 0;      // 0: the file server's own profile
+    int tickMs = 1000;     // one second of the devices' time-outs; tests shorten it
+    bool lockStep = false; // the window's batches, for comparison
+};
+
+// The campaign's options on the upgrade command; --model turns a run into a campaign.
+void AddCampaignOptions(CLI::App& command, CampaignArgs& args);
+
+// Discovery, selection, the confirmation, then the campaign with one file server for all of it.
+int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err);
+
+} // namespace cpe::cli
