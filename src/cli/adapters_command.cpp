@@ -5,6 +5,8 @@
 #include "link/bytes.h"
 #include "link/local_adapter.h"
 
+#include <iostream>
+
 namespace cpe::cli {
 namespace {
 

@@ -61,7 +61,10 @@ CLI::Option* AddMacArgument(CLI::App& command, std::string& mac, const std::stri
 }
 
 CLI::Option* AddMacsArgument(CLI::App& command, std::vector<std::string>& macs, const std::string& help) {
-    return command.add_option("MAC", macs, help)->required()->transform(MacAddress())->type_name("MAC ...");
+    return command.add_option("MAC", macs, help)
+        ->required()
+        ->transform(MacAddress())
+        ->type_name("MAC"); // CLI11 adds the "..." of a list
 }
 
 } // namespace cpe::cli

@@ -5,6 +5,8 @@
 #include "core/paths.h"
 #include "doctor/Doctor.h"
 
+#include <iostream>
+
 namespace cpe::cli {
 
 int RunDoctorCommand(const DoctorArgs& args, std::ostream& out) {

@@ -5,6 +5,8 @@
 #include "forms/bridge/BridgePageForm.h"
 #include "forms/bridge/survey_texts.h"
 
+#include <iostream>
+
 namespace cpe::cli {
 namespace {
 
