@@ -50,7 +50,8 @@ public:
     void set_ssid(std::string_view text) {
         std::size_t n = std::min(text.size(), otherwl_offset::kSsidWidth);
         std::fill_n(&bytes[otherwl_offset::kSsid], otherwl_offset::kSsidWidth, 0);
-        std::memcpy(&bytes[otherwl_offset::kSsid], text.data(), n);
+        // copy_n, not memcpy: an empty view may carry no pointer at all.
+        std::copy_n(text.data(), n, &bytes[otherwl_offset::kSsid]);
         bytes[otherwl_offset::kSsidLength] = static_cast<std::uint8_t>(n);
     }
 };

@@ -335,5 +335,14 @@ TEST(StoreTranslatedSearchTest, SearchFindsTheTranslatedStatus) {
     EXPECT_EQ(TranslateText("Online"), "Online");
 }
 
+TEST(SurveyEntry, AnEmptySsidClearsTheFieldAndItsLength) {
+    config_otherwl_basic ap{};
+    ap.set_ssid("tower-7");
+    ap.set_ssid(std::string_view());
+    EXPECT_EQ(ap.ssid(), "");
+    ap.set_ssid(std::string(40, 'x')); // longer than the field: cut to its width
+    EXPECT_EQ(ap.ssid(), std::string(32, 'x'));
+}
+
 } // namespace
 } // namespace cpe
