@@ -148,6 +148,7 @@ TEST(SettingsTest, ShippedFileListsEveryKeyWithItsDefault) {
         {"Color", "GridTitleBkColor"},
         {"Color", "TextUnlineColor"},
         {"Color", "TextOnlineColor"},
+        {"Color", "TextFailColor"},
         {"Setting", "retransmission_max"},
         {"Setting", "retransmission_interval"},
         {"Setting", "Loopback"},
