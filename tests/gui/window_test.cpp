@@ -362,6 +362,13 @@ TEST_F(MainWindowTest, ResizesMaximisesAndRemembersItsSize) {
         }
         EXPECT_EQ(PageGrid(main, kPageStatus)->width(), grid.width() + 310);
         EXPECT_EQ(PageGrid(main, kPageStatus)->height(), grid.height() + 77);
+        // The footer follows the bottom edge: the page-number bar sits below the grid.
+        QWidget* statusPage = main.container()->page(kPageStatus);
+        for (const char* name : {"pager", "pageSize", "button1074", "onlineCount"}) {
+            const QWidget* part = statusPage->findChild<QWidget*>(name);
+            ASSERT_TRUE(part) << name;
+            EXPECT_GT(part->y(), PageGrid(main, kPageStatus)->geometry().bottom()) << name;
+        }
         EXPECT_EQ(main.width() - main.closeButton()->geometry().right(), closeGap)
             << "the caption keeps right";
         EXPECT_EQ(main.maximiseButton()->accessibleName(), "Max");

@@ -77,6 +77,9 @@ void DeviceListPanel::Relayout() {
     search_->setGeometry(width - kMargin - kSearchWidth, kButtonRowTop + 2, kSearchWidth, 26);
     grid_->setGeometry(kMargin, kGridTop, width - 2 * kMargin, height - kGridTop - kGridBottomGap);
     sizeLabel_->setGeometry(kMargin, bottom + 4, 130, 24);
+    pageSize_->setGeometry(kMargin + 134, bottom + 2, 64, 28);
+    refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
+    pager_->setGeometry(kMargin + 240, bottom, 400, 32);
     online_->setGeometry(width - kMargin - kSearchWidth, bottom + 4, kSearchWidth, 24);
     notice_->setGeometry(kNoticeLeft, kNoticeTop, std::max(0, width - kMargin - kNoticeLeft), kNoticeHeight);
     FitColumns();
