@@ -157,7 +157,7 @@ TEST(FleetWindowTest, MacScanInLoopbackModeFindsTheOneDevice) {
     EXPECT_STREQ(status->form().searchButtonText(), "Search");
     EXPECT_TRUE(waitFor([&] { return reported() == std::vector<std::string>{target}; }));
     status->OnScanMacClicked(); // stop
-    EXPECT_EQ(status->button(1001)->text(), "Scan MAC");
+    EXPECT_STREQ(status->form().scanButtonText(), "ScanMac");
     main.close();
     manager.Shutdown();
     sim.terminate();
