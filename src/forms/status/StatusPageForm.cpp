@@ -23,8 +23,7 @@ const char* MacScanProblemText(MacScanProblem problem) {
         return CPE_TR(
             "MAC scan cannot send its frame: the capture library lists none of the adapters in use.");
     case MacScanProblem::kNoPrivilege:
-        return CPE_TR("MAC scan needs the right to send raw frames: install the cpe-rawframe helper with the "
-                      "cap_net_raw capability.");
+        return CPE_TR("MAC scan needs raw frames: install the cpe-rawframe helper with cap_net_raw.");
     case MacScanProblem::kNone:
         break;
     }
