@@ -111,6 +111,7 @@ int CApplicationApp::InitInstance(const AppOptions& options) {
     };
     MainServices services;
     services.pages = ConsolePages(look_, std::move(pageServices));
+    services.sizeFile = UserSettingsFile(engine_->paths());
     main_ = std::make_unique<CApplicationDlg>(look_, std::move(services));
     main_->exec();
     LOG_INFO("main window closed");

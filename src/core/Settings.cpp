@@ -51,6 +51,7 @@ constexpr ColourKey kColourKeys[] = {
     {"GridTitleBkColor", &Settings::gridTitleBkColor},
     {"TextUnlineColor", &Settings::textUnlineColor},
     {"TextOnlineColor", &Settings::textOnlineColor},
+    {"TextFailColor", &Settings::textFailColor},
 };
 
 constexpr IntKey kIntKeys[] = {

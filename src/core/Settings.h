@@ -33,6 +33,7 @@ struct Settings {
     Rgb gridTitleBkColor{221, 217, 196};
     Rgb textUnlineColor{142, 142, 142};
     Rgb textOnlineColor{0, 153, 0};
+    Rgb textFailColor{216, 34, 40}; // failure codes ("Bridge fail", "Upgrade fail")
 
     std::string fontName = "Arial";
     int buttonMenuFontWeight = 0;

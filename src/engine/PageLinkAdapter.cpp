@@ -82,6 +82,14 @@ int PageStoreAdapter::GetApStatus(const std::string& mac) {
     return store_.GetApStatus(mac);
 }
 
+MacScanProblem PageLinkAdapter::CheckMacScan() {
+    return link_.CheckMacScan();
+}
+
+bool PageStoreAdapter::SetApStatus(const std::string& mac, int status) {
+    return store_.SetApStatus(mac, status);
+}
+
 bool PageStoreAdapter::ResetApUpgradeFail(const std::string& mac) {
     return store_.ResetApUpgradeFail(mac);
 }

@@ -23,6 +23,7 @@ public:
                              const std::string& mac, bool retransmit) override;
     void UpdateManageApIp(const std::string& mac, const std::string& ip, const std::string& newIp) override;
     bool SurveyComplete() override;
+    MacScanProblem CheckMacScan() override;
     std::vector<LocalAdapter> GetLocalAdapters() override;
     std::vector<LocalAdapter> LeftOutAdapters() override;
 
@@ -42,6 +43,7 @@ public:
     int GetApStatus(const std::string& mac) override;
     bool ResetApUpgradeFail(const std::string& mac) override;
     bool IsApWaitingUpgrade(const std::string& mac) override;
+    bool SetApStatus(const std::string& mac, int status) override;
     bool ClearOtherApInfo() override;
     bool GetOtherApList(int sortKey, std::vector<config_otherwl_basic>& list, bool ascending) override;
     bool GetOtherApInfo(const std::string& mac, config_otherwl_basic& record) override;

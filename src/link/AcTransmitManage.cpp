@@ -1,10 +1,13 @@
 #include "link/AcTransmitManage.h"
 
+#include "core/paths.h"
 #include "link/datagram_batch.h"
 #include "link/link_socket.h"
 #include "link/log.h"
+#include "link/raw_frame_send.h"
 #include "link/send_packet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <sys/socket.h>
@@ -304,6 +307,31 @@ bool AcTransmitManage::SendRawDiscover(const DiscoverTarget& target) {
     return capture_.Send(target.adapterName, frame);
 }
 
+MacScanProblem AcTransmitManage::CheckMacScan() {
+    if (options_.loopback) {
+        return MacScanProblem::kNone;
+    }
+    const std::vector<DiscoverTarget> targets = BuildDiscoverTargets(GetLocalAdapters());
+    if (targets.empty()) {
+        LOG_ERROR("MAC scan: no adapter with an IPv4 address");
+        return MacScanProblem::kNoAdapter;
+    }
+    capture_.Refresh();
+    const std::vector<std::string> names = capture_.Names();
+    const bool listed = std::any_of(targets.begin(), targets.end(), [&names](const DiscoverTarget& t) {
+        return std::find(names.begin(), names.end(), t.adapterName) != names.end();
+    });
+    if (!listed) {
+        LOG_ERROR("MAC scan: the capture library lists none of the adapters in use");
+        return MacScanProblem::kNoCaptureDevice;
+    }
+    if (!HoldsRawPrivilege() && FindHelperProgram(PathEnvironment::Current(), kRawFrameHelperName).empty()) {
+        LOG_ERROR("MAC scan: no privilege to send raw frames and no %s helper", kRawFrameHelperName);
+        return MacScanProblem::kNoPrivilege;
+    }
+    return MacScanProblem::kNone;
+}
+
 void AcTransmitManage::SendDiscover() {
     std::vector<DiscoverTarget> targets = BuildDiscoverTargets(GetLocalAdapters());
     int fd = socketDiscoverSend_.load();
@@ -317,8 +345,12 @@ void AcTransmitManage::SendDiscover() {
         return;
     }
     for (const auto& t : targets) {
-        if (filter_) {
-            SendRawDiscover(t);
+        // On lo every simulated device shares one wire: the ordinary discovery reaches the
+        // device and the filter keeps the answers of the others out.
+        if (filter_ && !options_.loopback) {
+            if (!SendRawDiscover(t)) {
+                LOG_ERROR("MAC scan: no raw frame sent on %s", t.adapterName.c_str());
+            }
         } else {
             SendPacketVia(fd, {t.address, t.ifindex}, nullptr, MacArg::Raw(t.mac.data()), t.broadcast,
                           kPortDiscoverSend, KORVA_APDiscoverRequest, 0, false);

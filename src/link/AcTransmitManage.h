@@ -61,6 +61,9 @@ public:
     bool loopback() const { return options_.loopback; }
     void RefreshCaptureDevices();
     bool SendRawDiscover(const DiscoverTarget& target);
+    // Why a MAC scan could not reach its device, asked before the scan clears anything; loopback
+    // mode scans with the ordinary discovery and is always possible.
+    MacScanProblem CheckMacScan();
     void SetFilter(bool on, const MacBytes& mac = {});
     bool filter_flag() const { return filter_.load(); }
 

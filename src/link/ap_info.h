@@ -38,6 +38,11 @@ enum ApStatus : int {
     kApSearched = 10,
 };
 
+// The codes that tell of a failed operation; the pages draw them apart from the others.
+constexpr bool IsFailureStatus(int status) {
+    return status == kApBridgeFail || status == kApUpgradeFail;
+}
+
 // Report block offsets (payload offsets of the full report), one constant per field.
 namespace report_offset {
 #define CPE_REPORT_OFFSET(name, kind, offset, size, len) inline constexpr std::size_t name = offset;

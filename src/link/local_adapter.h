@@ -38,6 +38,9 @@ struct DiscoverTarget {
 
 // A target per adapter address that has a directed broadcast, skipping repeats of the same
 // broadcast address and MAC.
+// What keeps a MAC scan's raw frame off the wire.
+enum class MacScanProblem { kNone, kNoAdapter, kNoCaptureDevice, kNoPrivilege };
+
 std::vector<DiscoverTarget> BuildDiscoverTargets(const std::vector<LocalAdapter>& adapters);
 
 // Every Ethernet-type interface that is up and has IPv4 addresses, in the system's order.

@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <pcap/pcap.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -148,6 +150,20 @@ bool RunRawFrameHelper(const std::filesystem::path& helper, const std::string& d
         *error = program + " could not send on " + device + " (exit " + std::to_string(code) + ")";
         return false;
     }
+}
+
+bool HoldsRawPrivilege() {
+    constexpr unsigned kCapNetRaw = 13;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("CapEff:", 0) == 0) {
+            std::uint64_t effective = 0;
+            std::istringstream(line.substr(7)) >> std::hex >> effective;
+            return (effective >> kCapNetRaw) & 1U;
+        }
+    }
+    return false;
 }
 
 } // namespace cpe

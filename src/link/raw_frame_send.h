@@ -26,6 +26,9 @@ bool IsRawDiscoverFrame(const RawDiscoverFrame& frame);
 std::string RawFrameToHex(const RawDiscoverFrame& frame);
 std::optional<RawDiscoverFrame> RawFrameFromHex(std::string_view hex);
 
+// True when this process may send raw frames itself (CAP_NET_RAW in its effective set).
+bool HoldsRawPrivilege();
+
 // Exit codes of the helper.
 enum RawHelperExit : int { kRawSent = 0, kRawSendFailed = 1, kRawUsage = 2, kRawDenied = 3 };
 

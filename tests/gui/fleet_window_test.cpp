@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 // The window against a simulated fleet on loopback: Search on the status page finds the devices
@@ -98,6 +99,76 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
     main.close();
     manager.Shutdown();
     EXPECT_EQ(sim.Stop(), 0) << sim.StderrText();
+}
+
+// The MAC scan in loopback mode goes out as the ordinary discovery and lists only the device of
+// that MAC; the buttons say what runs.
+TEST(FleetWindowTest, MacScanInLoopbackModeFindsTheOneDevice) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(CPE_SIM, {"--devices", "6", "--loopback", "--seed", "11"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    CSqlManagement store(home.path().toStdString());
+    DeviceStoreAdapter<CSqlManagement> adapter(store);
+    LinkOptions options;
+    options.loopback = true;
+    AcTransmitManage manager(adapter, options);
+    ASSERT_TRUE(manager.Init(3, 2000)) << manager.error();
+    PageLinkAdapter link(manager);
+    PageStoreAdapter devices(store);
+    ShellLook look;
+    look.appDir = std::getenv("CPE_BIN_DIR") ? std::getenv("CPE_BIN_DIR") : CPE_DEFAULT_BIN_DIR;
+    PageServices pages;
+    pages.link = &link;
+    pages.store = &devices;
+    MainServices services;
+    services.pages = ConsolePages(look, pages);
+    services.trayAvailable = false;
+    CApplicationDlg main(look, services);
+    main.show();
+    auto* status = dynamic_cast<CStatusDlg*>(main.container()->page(kPageStatus));
+    ASSERT_NE(status, nullptr);
+    auto reported = [&] {
+        std::vector<std::string> macs;
+        for (const DeviceRow& row : status->form().list().rows()) {
+            if (!row.searched) {
+                macs.push_back(row.record.mac());
+            }
+        }
+        return macs;
+    };
+    auto waitFor = [&](auto done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 20000) {
+            QTest::qWait(200);
+            status->RefreshList();
+        }
+        return done();
+    };
+    status->OnSearchClicked();
+    ASSERT_TRUE(waitFor([&] { return reported().size() == 6; }));
+    status->OnSearchClicked(); // stop
+    const std::string target = reported()[3];
+    MacBytes mac{};
+    unsigned b[6] = {};
+    ASSERT_EQ(std::sscanf(target.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 6);
+    for (int i = 0; i < 6; ++i) {
+        mac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b[i]);
+    }
+
+    ASSERT_TRUE(status->form().StartMacScan(mac)) << "loopback mode can always scan";
+    EXPECT_STREQ(status->form().scanButtonText(), "Stop");
+    EXPECT_STREQ(status->form().searchButtonText(), "Search");
+    EXPECT_TRUE(waitFor([&] { return reported() == std::vector<std::string>{target}; }));
+    status->OnScanMacClicked(); // stop
+    EXPECT_STREQ(status->form().scanButtonText(), "ScanMac");
+    main.close();
+    manager.Shutdown();
+    sim.terminate();
+    sim.waitForFinished(5000);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../../tools/skin/gif_writer.h"
+#include "shell/widgets/CIpAddressCtrl.h"
 #include "shell/widgets/CScrollBitmapWnd.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTDialog.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +146,75 @@ TEST(CTEditTest, ForbiddenCharactersAndNoClipboard) {
     QGuiApplication::clipboard()->setText("zzz");
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), "abc");
+}
+
+// Keys go to whichever field has the focus, as from a keyboard.
+void TypeKeys(CIpAddressCtrl& ip, const QString& keys) {
+    for (QChar c : keys) {
+        QWidget* target = ip.focusWidget() ? ip.focusWidget() : ip.field(0);
+        if (c == '<') {
+            QTest::keyClick(target, Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+}
+
+QString Shown(const CIpAddressCtrl& ip) {
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        parts << ip.field(i)->text();
+    }
+    return parts.join('.');
+}
+
+TEST(CIpAddressCtrlTest, TypingOverAShownAddress) {
+    struct Case {
+        IpBytes shown;
+        const char* keys; // '<' is Backspace
+        const char* expected;
+    } cases[] = {
+        {{255, 255, 255, 0}, "255.255.0.0", "255.255.0.0"}, // the dot after an automatic move
+        {{0, 0, 0, 0}, "10.1.2.3", "10.1.2.3"},
+        {{0, 0, 0, 0}, "192168120", "192.168.120.0"}, // three digits move on by themselves
+        {{0, 0, 0, 0}, "1..2", "1.2.0.0"},            // a dot in an empty field stays there
+        {{0, 0, 0, 0}, "10.1<<", "10.0.0.0"},         // Backspace at a field's start goes back
+        {{0, 0, 0, 0}, "10.<<5", "15.0.0.0"},         // and keeps editing the field before
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* ip = new CIpAddressCtrl(&window);
+        window.show();
+        window.activateWindow();
+        ip->setAddress(c.shown);
+        ip->field(0)->setFocus();
+        ip->field(0)->selectAll();
+        if (c.shown == IpBytes{0, 0, 0, 0}) {
+            ip->clear();
+        }
+        TypeKeys(*ip, c.keys);
+        const QString shown = Shown(*ip);
+        EXPECT_EQ(shown.split('.').replaceInStrings(QRegularExpression("^$"), "0").join('.'), c.expected)
+            << c.keys;
+    }
+}
+
+TEST(CIpAddressCtrlTest, PastingADottedAddressFillsTheFields) {
+    QWidget window;
+    auto* ip = new CIpAddressCtrl(&window);
+    window.show();
+    window.activateWindow();
+    ip->setAddress({192, 168, 1, 1});
+    ip->field(2)->setFocus();
+    QGuiApplication::clipboard()->setText(" 10.20.30.40 ");
+    QTest::keySequence(ip->field(2), QKeySequence::Paste);
+    EXPECT_EQ(ip->address(), (IpBytes{10, 20, 30, 40}));
+    EXPECT_TRUE(ip->PasteText(2, "7.8"));
+    EXPECT_EQ(ip->address(), (IpBytes{10, 20, 7, 8}));
+    for (const char* refused : {"1.2.3.300", "1.2.3", "a.b.c.d", "1.2.3.4.5", ""}) {
+        EXPECT_FALSE(ip->PasteText(3, refused)) << refused;
+    }
+    EXPECT_EQ(ip->address(), (IpBytes{10, 20, 7, 8})); // nothing half-pasted
 }
 
 TEST(CTButtonPictureTest, TextIsTheAccessibleNameAndStatesFollowTheWidget) {

@@ -1,3 +1,4 @@
+#include "core/ProfileFile.h"
 #include "forms/common/IDeviceLink.h"
 #include "forms/common/page_ids.h"
 #include "lang/language.h"
@@ -16,12 +17,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -317,6 +321,138 @@ TEST_F(MainWindowTest, HelpMenuOpensThePackAddressesAsFiles) {
 
 // Grabs the window as it renders on the offscreen platform, in English and in Chinese, so
 // reviewers can look at it (build/screenshots/).
+// A fleet whose identity texts are as long as real ones get.
+void FillWideFleet(test::FakeStore& store) {
+    store.rows.clear();
+    for (int i = 1; i <= 12; ++i) {
+        ap_info_stu r = test::Device(i, i % 2 ? 5 : 14, i % 3 + 1, i % 4 ? 1 : 0);
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "ae:%02x:dc:8b:%02x:fe", 0xb0 + i, 0xd0 + i);
+        r.set_mac(mac);
+        r.set_ip("192.168.200." + std::to_string(200 + i));
+        r.set_version("V3.10.28-build20260" + std::to_string(100 + i));
+        store.rows.push_back(r);
+    }
+}
+
+QTableView* PageGrid(CApplicationDlg& main, int pageId) {
+    QWidget* page = main.container()->page(pageId);
+    return page ? page->findChild<QTableView*>("deviceList") : nullptr;
+}
+
+// The window grows and shrinks back; the pages and their grids take the space it gives, and
+// the size is there again at the next start.
+TEST_F(MainWindowTest, ResizesMaximisesAndRemembersItsSize) {
+    QTemporaryDir home;
+    const std::filesystem::path file = home.filePath("config/Setting.ini").toStdString();
+    MainServices services = Services(false);
+    services.sizeFile = file;
+    {
+        CApplicationDlg main(TestLook(), services);
+        main.show();
+        EXPECT_EQ(main.size(), CApplicationDlg::DefaultSize());
+        EXPECT_EQ(main.minimumSize(), CApplicationDlg::DefaultSize());
+        const QRect grid = PageGrid(main, kPageStatus)->geometry();
+        const int closeGap = main.width() - main.closeButton()->geometry().right();
+        main.resize(1366, 768);
+        EXPECT_EQ(main.container()->geometry(), QRect(137, 86, 915 + 310, 605 + 77));
+        for (int pageId :
+             {kPageStatus, kPageManagement, kPageBridge, kPageReboot, kPageUpgrade, kPageRestore}) {
+            EXPECT_EQ(main.container()->page(pageId)->size(), main.container()->size()) << pageId;
+        }
+        EXPECT_EQ(PageGrid(main, kPageStatus)->width(), grid.width() + 310);
+        EXPECT_EQ(PageGrid(main, kPageStatus)->height(), grid.height() + 77);
+        // The footer follows the bottom edge: the page-number bar sits below the grid.
+        QWidget* statusPage = main.container()->page(kPageStatus);
+        for (const char* name : {"pager", "pageSize", "button1074", "onlineCount"}) {
+            const QWidget* part = statusPage->findChild<QWidget*>(name);
+            ASSERT_TRUE(part) << name;
+            EXPECT_GT(part->y(), PageGrid(main, kPageStatus)->geometry().bottom()) << name;
+        }
+        EXPECT_EQ(main.width() - main.closeButton()->geometry().right(), closeGap)
+            << "the caption keeps right";
+        EXPECT_EQ(main.maximiseButton()->accessibleName(), "Max");
+        main.ToggleMaximised();
+        EXPECT_TRUE(main.isMaximized());
+        EXPECT_EQ(main.maximiseButton()->accessibleName(), "Restore size");
+        main.ToggleMaximised();
+        EXPECT_FALSE(main.isMaximized());
+        main.resize(1200, 720);
+        QTest::mouseClick(main.closeButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(GetProfileString(file, "Window", "Width"), "1200");
+    EXPECT_EQ(GetProfileString(file, "Window", "Height"), "720");
+    EXPECT_EQ(GetProfileString(file, "Window", "Maximized"), "0");
+    CApplicationDlg again(TestLook(), services);
+    EXPECT_EQ(again.size(), QSize(1200, 720));
+    WriteProfileString(file, "Window", "Width", "300"); // below the default: the default stays
+    CApplicationDlg small(TestLook(), services);
+    EXPECT_EQ(small.size(), CApplicationDlg::DefaultSize());
+}
+
+// A maximised window on a 1366 x 768 screen shows every identity text of every list page whole
+// (the status page's fourteen columns still scroll sideways; none of them is cut).
+TEST_F(MainWindowTest, IdentityColumnsShowWholeAt1366By768) {
+    FillWideFleet(store);
+    CApplicationDlg main(TestLook(), Services(false));
+    main.show();
+    main.resize(1366, 768);
+    const QFontMetrics metrics(TestLook().GridFont());
+    for (int pageId : {kPageStatus, kPageManagement, kPageBridge, kPageReboot, kPageUpgrade, kPageRestore}) {
+        main.container()->SwitchTo(pageId);
+        main.container()->OnSwitchTimer();
+        QTableView* grid = PageGrid(main, pageId);
+        ASSERT_TRUE(grid) << pageId;
+        QAbstractItemModel* model = grid->model();
+        ASSERT_GT(model->rowCount(), 0) << pageId;
+        int checked = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString header = model->headerData(c, Qt::Horizontal).toString();
+            if (header != "MAC" && header != "IP" && header != "Type" && header != "Version") {
+                continue;
+            }
+            ++checked;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data().toString();
+                EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(text) + 8)
+                    << pageId << " " << header.toStdString() << " " << text.toStdString();
+            }
+        }
+        EXPECT_GE(checked, 3) << pageId;
+    }
+}
+
+// Every page at the default size and as a maximised 1366 x 768 window, English and Chinese.
+TEST_F(MainWindowTest, ScreenshotsOfEveryPageAtBothSizes) {
+    FillWideFleet(store);
+    const QString dir = QString(CPE_SCREENSHOT_DIR) + "/window_sizes";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<int, const char*> pages[] = {
+        {kPageStatus, "status"},          {kPageManagement, "management"},   {kPageBridge, "bridge"},
+        {kPageReboot, "reboot"},          {kPageUpgrade, "upgrade"},         {kPageRestore, "restore"},
+        {kPageSystemTool, "system_tool"}, {kPageInstallHelp, "install_help"}};
+    for (std::uint32_t lcid : {kLcidEnglishUs, kLcidChineseSimplified}) {
+        ShellLook look = TestLook();
+        look.lcid = static_cast<int>(LoadLanguage(look.appDir, lcid).lcid);
+        CApplicationDlg main(look, Services(false));
+        main.show();
+        for (const QSize size : {CApplicationDlg::DefaultSize(), QSize(1366, 768)}) {
+            main.resize(size);
+            for (const auto& [pageId, name] : pages) {
+                main.container()->SwitchTo(pageId);
+                main.container()->OnSwitchTimer();
+                QTest::qWait(5);
+                const QString file =
+                    QString("%1_%2%3.png")
+                        .arg(name, size == CApplicationDlg::DefaultSize() ? "default" : "1366x768",
+                             lcid == kLcidChineseSimplified ? "_zh" : "");
+                EXPECT_TRUE(main.grab().save(dir + "/" + file)) << file.toStdString();
+            }
+        }
+    }
+    LoadLanguage(TestLook().appDir, kLcidEnglishUs);
+}
+
 TEST_F(MainWindowTest, ScreenshotsOfTheMainWindow) {
     struct Case {
         std::uint32_t lcid;

@@ -1,6 +1,7 @@
 #include "skin_style.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 
 // Window backgrounds, the menu, caption and page buttons, separators. Sizes are the pixel sizes of
 // the windows and controls that show them (dialog units converted as the console does: 3/2
@@ -75,6 +76,12 @@ void PaintCaptionButton(QPainter& p, const QString& kind) {
         p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
     } else if (kind == "min") {
         p.drawLine(c + QPointF(-5, 4), c + QPointF(5, 4));
+    } else if (kind == "max") {
+        p.drawRect(QRectF(c + QPointF(-5, -5), QSizeF(10, 10)));
+    } else if (kind == "restore") {
+        p.drawRect(QRectF(c + QPointF(-5, -2), QSizeF(7, 7)));
+        p.drawPolyline(QPolygonF({c + QPointF(-2, -2), c + QPointF(-2, -5), c + QPointF(5, -5),
+                                  c + QPointF(5, 2), c + QPointF(2, 2)}));
     } else {
         p.drawEllipse(c, 6, 6);
         p.setFont(UiFont(9, true));
@@ -131,6 +138,8 @@ int WriteControls(const QString& dir) {
         {"close_normal.bmp", 26, 16, kSlate, [](QPainter& p) { PaintCaptionButton(p, "close"); }},
         {"min_normal.bmp", 26, 16, kSlate, [](QPainter& p) { PaintCaptionButton(p, "min"); }},
         {"help_normal.bmp", 26, 16, kSlate, [](QPainter& p) { PaintCaptionButton(p, "help"); }},
+        {"max_normal.bmp", 26, 16, kSlate, [](QPainter& p) { PaintCaptionButton(p, "max"); }},
+        {"restore_normal.bmp", 26, 16, kSlate, [](QPainter& p) { PaintCaptionButton(p, "restore"); }},
         {"close_config.bmp", 22, 20, kGrey, [](QPainter& p) { PaintCloseOnGrey(p, 22, 20); }},
         {"close_wait.bmp", 17, 15, kGrey, [](QPainter& p) { PaintCloseOnGrey(p, 17, 15); }},
         {"line.bmp", 600, 1, kLine, [](QPainter&) {}},

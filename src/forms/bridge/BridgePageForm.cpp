@@ -5,6 +5,7 @@
 #include "lang/language.h"
 #include "link/log.h"
 #include "link/message_types.h"
+#include "store/vocabulary.h"
 
 namespace cpe {
 namespace {
@@ -17,6 +18,10 @@ ListOptions BridgeListOptions() {
 }
 
 } // namespace
+
+bool IsBridgeOutcome(int status) {
+    return status == kApBridgeSuccess || status == kApBridgeFail;
+}
 
 bool ModeSwitchAllowsBridge(int modeButtonStatus) {
     constexpr int kSwitchOff = 0, kSwitchStation = 2;
@@ -47,13 +52,54 @@ void BridgePageForm::OnCellClicked(int row, int column) {
     if (!ModeSwitchAllowsBridge(record.mode_btn_status())) {
         messages_.ShowMessage(kModeSwitchRefusal, MessageIcon::Warning, true);
     } else if (openWizard_) {
-        openWizard_(record);
+        RunWizard(record);
     }
     host_.SetAutoRefresh(true);
     timers_.StartTimer(kRefreshTimer, kRefreshDelayMs, true);
 }
 
+void BridgePageForm::RunWizard(const ap_info_stu& record) {
+    // The answer sets "Bridge success" or "Bridge fail"; an earlier outcome must not pass for it.
+    const int before = status_ ? status_->GetApStatus(target_.mac) : kApOnline;
+    const bool reset = status_ && IsBridgeOutcome(before) && status_->SetApStatus(target_.mac, kApOnline);
+    const bool saved = openWizard_(record);
+    if (!saved) {
+        if (reset && status_->GetApStatus(target_.mac) == kApOnline) {
+            status_->SetApStatus(target_.mac, before); // nothing was sent: the old outcome stands
+        }
+        return;
+    }
+    if (status_ && outcomeShown_) {
+        outcomeTicksLeft_ = kOutcomeTicks;
+        timers_.StartTimer(kOutcomeTimer, kOutcomeTickMs, false);
+        OnOutcomeTick(); // a fast answer is told at once
+    }
+}
+
+void BridgePageForm::OnOutcomeTick() {
+    if (outcomeTicksLeft_ <= 0) {
+        return;
+    }
+    const int status = status_->GetApStatus(target_.mac);
+    const bool answered = IsBridgeOutcome(status);
+    if (!answered && --outcomeTicksLeft_ > 0) {
+        return;
+    }
+    outcomeTicksLeft_ = 0;
+    timers_.KillTimer(kOutcomeTimer);
+    list_.RefreshCurrentPage();
+    if (answered) {
+        outcomeShown_(GetApStatusText(status), IsFailureStatus(status));
+    } else {
+        outcomeShown_(TranslateText(kBridgeNoAnswer), true);
+    }
+}
+
 void BridgePageForm::OnTimer(int id) {
+    if (id == kOutcomeTimer) {
+        OnOutcomeTick();
+        return;
+    }
     if (id == kRefreshTimer) {
         timers_.KillTimer(kRefreshTimer);
         list_.RefreshCurrentPage();

@@ -19,8 +19,17 @@ public:
     static constexpr int kPageId = 135;
     static constexpr int kRefreshTimer = 1000;
     static constexpr int kRefreshDelayMs = 2000;
-    // Runs the wizard for the device (a copy of its stored record) and returns when it closes.
-    using WizardLauncher = std::function<void(const ap_info_stu& device)>;
+    // After Save the page watches the device's status for the answer to the bridge request, as
+    // long as the retransmissions can take (three resends two seconds apart) and a little more.
+    static constexpr int kOutcomeTimer = 1001;
+    static constexpr int kOutcomeTickMs = 250;
+    static constexpr int kOutcomeTicks = 48;
+    // Runs the wizard for the device (a copy of its stored record) and returns when it closes:
+    // true when it was saved (the bridge request is on its way).
+    using WizardLauncher = std::function<bool(const ap_info_stu& device)>;
+    // The outcome of a saved wizard, told once: the status text ("Bridge success", "Bridge
+    // fail") or that the device did not answer; `failure` for all but success.
+    using OutcomeShown = std::function<void(const std::string& text, bool failure)>;
 
     BridgePageForm(IDeviceListStore& store, IPageLink& link, IPageHost& host, IPageTimers& timers,
                    IOperatorMessages& messages);
@@ -29,6 +38,11 @@ public:
     const DeviceListForm& list() const { return list_; }
     int operateColumn() const { return operateColumn_; }
     void SetWizardLauncher(WizardLauncher launcher) { openWizard_ = std::move(launcher); }
+    void SetOutcomeShown(OutcomeShown shown) { outcomeShown_ = std::move(shown); }
+    // Where the page reads and resets the device's status for the outcome; without it the page
+    // tells no outcome of its own.
+    void SetStatusStore(IDeviceStatusStore& status) { status_ = &status; }
+    bool watchingOutcome() const { return outcomeTicksLeft_ > 0; }
 
     // A click on a grid cell (row from 0 below the header); "Operate" runs the whole sequence:
     // the row becomes the target, the container's refresh pauses, the mode switch is checked, the
@@ -53,9 +67,17 @@ private:
     int operateColumn_;
     BridgeTarget target_;
     WizardLauncher openWizard_;
+    OutcomeShown outcomeShown_;
+    IDeviceStatusStore* status_ = nullptr;
+    int outcomeTicksLeft_ = 0;
+    void RunWizard(const ap_info_stu& record);
+    void OnOutcomeTick();
     std::atomic<bool> requestSent_{true};
     PageWorker surveyWorker_; // last: stopped before the rest goes
 };
+
+// "Bridge success" or "Bridge fail": the device answered a bridge request.
+bool IsBridgeOutcome(int status);
 
 // The mode switch positions in which a device may be turned into a station.
 bool ModeSwitchAllowsBridge(int modeButtonStatus);
@@ -64,6 +86,8 @@ bool ModeSwitchAllowsBridge(int modeButtonStatus);
 void SearchApThreadFunc(IPageLink& link, const BridgeTarget& target);
 
 // The refusal of "Operate" for a device whose mode switch is at the access-point position.
+inline constexpr const char* kBridgeNoAnswer = CPE_TR("The device did not answer the bridge request");
+
 inline constexpr const char* kModeSwitchRefusal = CPE_TR(
     "The Mode Switch is at AP position, please switch it to Off position to modify to other operating mode.");
 

@@ -21,6 +21,30 @@ int ColumnOf(const std::vector<ListColumn>& columns, DeviceField field) {
     return -1;
 }
 
+std::vector<int> GrowTextColumns(std::vector<int> widths, const std::vector<bool>& text, int available) {
+    long used = 0, textWidth = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        used += widths[i];
+        textWidth += (i < text.size() && text[i]) ? widths[i] : 0;
+    }
+    if (used >= available || textWidth == 0) {
+        return widths;
+    }
+    const long extra = available - used;
+    long given = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (i < text.size() && text[i]) {
+            const long share = extra * widths[i] / textWidth;
+            widths[i] += static_cast<int>(share);
+            given += share;
+            last = i;
+        }
+    }
+    widths[last] += static_cast<int>(extra - given); // the rounding, so the row meets the edge
+    return widths;
+}
+
 std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& minimum,
                                  int available) {
     long total = 0, floor = 0;

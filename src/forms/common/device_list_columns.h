@@ -63,6 +63,10 @@ int ColumnOf(const std::vector<ListColumn>& columns, DeviceField field);
 // (the last pixels go to the first columns). When even the minimums do not fit, the wanted
 // widths: the grid scrolls rather than squeezing every column. So the "Operate" column stays in
 // view wherever that keeps the texts readable.
+// Width beyond the columns' sum goes to the text columns (marked in `text`), in proportion to
+// their widths, so that a wide grid shows whole texts instead of a blank edge.
+std::vector<int> GrowTextColumns(std::vector<int> widths, const std::vector<bool>& text, int available);
+
 std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& minimum,
                                  int available);
 

@@ -44,6 +44,8 @@ public:
                                   const std::string& newIp) = 0;
     // True once the last datagram of the answer to the latest survey request has been stored.
     virtual bool SurveyComplete() { return false; }
+    // Why a MAC scan could not reach its device (asked before anything is cleared).
+    virtual MacScanProblem CheckMacScan() { return MacScanProblem::kNone; }
 };
 
 // The store's list queries. `search` is UTF-8, like the texts the store keeps.
@@ -73,6 +75,13 @@ public:
     virtual bool ResetApUpgradeFail(const std::string& mac) = 0;
     // True while the device has status "Upgrade wait".
     virtual bool IsApWaitingUpgrade(const std::string& mac) = 0;
+    // Sets the stored status code (a new bridge attempt starts from "Online", so its answer shows
+    // as a change); false when the store cannot.
+    virtual bool SetApStatus(const std::string& mac, int status) {
+        (void)mac;
+        (void)status;
+        return false;
+    }
 };
 
 // The PC's adapters as the link sees them.

@@ -1,5 +1,6 @@
 #include "forms/maintenance/MaintenancePageForm.h"
 
+#include "forms/common/page_ids.h"
 #include "forms/requests/maintenance_requests.h"
 #include "lang/language.h"
 #include "store/vocabulary.h"
@@ -34,6 +35,8 @@ bool MaintenancePageForm::OnActionClicked() {
         return false;
     }
     selected_ = std::move(entries);
+    away_.clear();
+    back_.clear();
     worker_.Start([this, entries = selected_, type = operation_.requestType](std::stop_token stop) {
         SendMaintenanceRequests(link_, status_, entries, type, stop);
     });
@@ -63,13 +66,48 @@ void MaintenancePageForm::OnTimer(int id) {
     }
 }
 
+void MaintenancePageForm::FollowSelected() {
+    for (const SelectionRecord& entry : selected_) {
+        if (status_.GetApStatus(entry.mac) != kApOnline) {
+            away_.insert(entry.mac);
+        } else if (away_.count(entry.mac) != 0) {
+            back_.insert(entry.mac);
+        }
+    }
+}
+
+std::string MaintenancePageForm::WaitProgressText() const {
+    const char* key = operation_.pageId == kPageRestore
+                          ? CPE_TR("Restoring factory settings on %d devices: %d back")
+                          : CPE_TR("Restarting %d devices: %d back");
+    // The pack's text is filled in by replacement, never used as a format: a stray "%s" in a
+    // translation shows as it is.
+    std::string text = TranslateText(key);
+    std::size_t from = 0;
+    for (const int number : {static_cast<int>(selected_.size()), static_cast<int>(back_.size())}) {
+        const std::size_t at = text.find("%d", from);
+        const std::string digits = std::to_string(number);
+        if (at == std::string::npos) {
+            text += " " + digits;
+            from = text.size();
+        } else {
+            text.replace(at, 2, digits);
+            from = at + digits.size();
+        }
+    }
+    return text;
+}
+
 void MaintenancePageForm::ShowLiveStatus() {
+    FollowSelected();
     auto& rows = list_.rows();
     for (const SelectionRecord& entry : selected_) {
-        const std::string text = GetApStatusText(status_.GetApStatus(entry.mac));
+        const int status = status_.GetApStatus(entry.mac);
+        const std::string text = GetApStatusText(status);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (list_.Text(rows[r], DeviceField::Mac) == entry.mac) {
                 list_.SetText(static_cast<int>(r), DeviceField::Status, text);
+                rows[r].record.set_ap_status(status); // the cell's colour follows the reading
                 rows[r].liveStatus = true;
                 break;
             }

@@ -4,6 +4,8 @@
 #include "forms/common/PageWorker.h"
 #include "forms/maintenance/maintenance_operation.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace cpe {
@@ -36,6 +38,10 @@ public:
     void OnTimer(int id);
 
     const std::vector<SelectionRecord>& selected() const { return selected_; }
+    // What the wait dialog waits for and how many of the devices are back: a device is back once
+    // it has been seen away (restarting, or gone from the list) and reports "Online" again.
+    std::string WaitProgressText() const;
+    int devicesBack() const { return static_cast<int>(back_.size()); }
     bool liveUpdates() const { return liveUpdates_; }
     PageWorker& worker() { return worker_; }
 
@@ -48,6 +54,8 @@ private:
     DeviceListForm list_;
     std::vector<SelectionRecord> selected_;
     bool liveUpdates_ = false;
+    std::set<std::string> away_, back_; // MACs of the selected devices
+    void FollowSelected();
     PageWorker worker_; // last: stopped and joined first
 
     void ShowLiveStatus();

@@ -15,12 +15,27 @@ StatusPageForm::StatusPageForm(IDeviceListStore& store, IPageLink& link, IOperat
     : store_(store), link_(link), messages_(messages), host_(host), timers_(timers),
       list_(store, link, StatusListColumns()) {}
 
+const char* MacScanProblemText(MacScanProblem problem) {
+    switch (problem) {
+    case MacScanProblem::kNoAdapter:
+        return CPE_TR("MAC scan needs an Ethernet adapter with an IPv4 address; none is in use.");
+    case MacScanProblem::kNoCaptureDevice:
+        return CPE_TR(
+            "MAC scan cannot send its frame: the capture library lists none of the adapters in use.");
+    case MacScanProblem::kNoPrivilege:
+        return CPE_TR("MAC scan needs raw frames: install the cpe-rawframe helper with cap_net_raw.");
+    case MacScanProblem::kNone:
+        break;
+    }
+    return "";
+}
+
 const char* StatusPageForm::searchButtonText() const {
-    return idle_ ? CPE_TR("Search") : CPE_TR("Stop");
+    return !idle_ && !scanning_ ? CPE_TR("Stop") : CPE_TR("Search");
 }
 
 const char* StatusPageForm::scanButtonText() const {
-    return idle_ ? CPE_TR("ScanMac") : CPE_TR("Stop");
+    return !idle_ && scanning_ ? CPE_TR("Stop") : CPE_TR("ScanMac");
 }
 
 void StatusPageForm::OnSearchClicked() {
@@ -39,15 +54,21 @@ bool StatusPageForm::OnScanMacClicked() {
     return false;
 }
 
-void StatusPageForm::StartMacScan(const MacBytes& mac) {
+bool StatusPageForm::StartMacScan(const MacBytes& mac) {
     if (!idle_) {
-        return;
+        return false;
+    }
+    if (const MacScanProblem problem = link_.CheckMacScan(); problem != MacScanProblem::kNone) {
+        messages_.ShowMessage(MacScanProblemText(problem), MessageIcon::Warning, false);
+        return false;
     }
     StartSearchSequence(true, mac);
+    return true;
 }
 
 void StatusPageForm::StartSearchSequence(bool macFilter, const MacBytes& mac) {
     idle_ = false;
+    scanning_ = macFilter;
     noDeviceReason_.clear();
     BeginDiscovery(link_, macFilter, mac);
     tickCounter_ = 0;

@@ -35,8 +35,9 @@ public:
     // Button 1001: true when the view should open the MAC dialog (the page is idle); otherwise
     // the running discovery or scan is stopped.
     bool OnScanMacClicked();
-    // The dialog ended with OK.
-    void StartMacScan(const MacBytes& mac);
+    // The dialog ended with OK. False when the scan cannot reach its device: the reason has been
+    // shown, and the list and the page stay as they were.
+    bool StartMacScan(const MacBytes& mac);
     void Stop();
     void OnTimer(int id);
     // Asked when a search ends with no device listed; its answer is shown beside the online count.
@@ -45,8 +46,8 @@ public:
 
     bool idle() const { return idle_; }
     int tickCounter() const { return tickCounter_; }
-    const char* searchButtonText() const;          // "Search" or "Stop"
-    const char* scanButtonText() const;            // "ScanMac" or "Stop"
+    const char* searchButtonText() const;          // "Stop" while a discovery runs, else "Search"
+    const char* scanButtonText() const;            // "Stop" while a MAC scan runs, else "ScanMac"
     bool controlsEnabled() const { return idle_; } // search edit, grid, page-size list
     bool animationVisible() const { return !idle_; }
 
@@ -88,6 +89,7 @@ private:
     IPageTimers& timers_;
     DeviceListForm list_;
     bool idle_ = true;
+    bool scanning_ = false; // the run is a MAC scan, not an ordinary discovery
     int tickCounter_ = 0;
     std::string renameOld_;
     std::function<std::string()> diagnose_;
@@ -98,5 +100,8 @@ private:
     void StartSearchSequence(bool macFilter, const MacBytes& mac);
     const DeviceRow* Row(int row) const;
 };
+
+// The operator's words for what keeps a MAC scan from its device; "" for none.
+const char* MacScanProblemText(MacScanProblem problem);
 
 } // namespace cpe

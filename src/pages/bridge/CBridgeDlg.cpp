@@ -49,12 +49,18 @@ QPixmap BridgeOperatePicture(const ShellLook& look) {
 CBridgeDlg::CBridgeDlg(const ShellLook& look, PageServices services, CChildDlg* container)
     : OperateListPage(look, std::move(services), container, "page135") {
     form_ = std::make_unique<BridgePageForm>(*services_.store, *services_.link, *host_, *timers_, messages());
-    form_->SetWizardLauncher([this](const ap_info_stu& device) { RunWizard(device); });
+    form_->SetWizardLauncher([this](const ap_info_stu& device) { return RunWizard(device); });
+    if (services_.status) {
+        form_->SetStatusStore(*services_.status);
+    }
     DeviceListPanel::Look panelLook;
     panelLook.title = CPE_TR("Device bridge");
     panelLook.picture = BridgeOperatePicture(look_);
     panelLook.statusInOnlineColour = true;
     BuildPanel(panelLook, BridgePageForm::kPageId, container);
+    form_->SetOutcomeShown([this](const std::string& text, bool failure) {
+        panel_->ShowNotice(QString::fromStdString(text), failure);
+    });
 }
 
 void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
@@ -64,7 +70,7 @@ void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
 }
 
 // The one place the wizard is built: the survey page is its first page.
-void CBridgeDlg::RunWizard(const ap_info_stu& device) {
+bool CBridgeDlg::RunWizard(const ap_info_stu& device) {
     ISurveyStore& survey = SurveyStoreOf(services_);
     auto* surveyPage = new CBridgeSearcgAPDlg(look_, survey, *services_.link, *form_);
     PageServices services = services_;
@@ -73,9 +79,11 @@ void CBridgeDlg::RunWizard(const ap_info_stu& device) {
     services.messages = &messages();
     CBridgeConfigDlg wizard(services, device, form_->target(), surveyPage, *surveyPage, this);
     connect(surveyPage, &CBridgeSearcgAPDlg::nextEnabledChanged, &wizard, &CBridgeConfigDlg::SetNextEnabled);
-    services_.RunDialog(wizard);
+    panel_->ShowNotice({}, false); // a new attempt: the last outcome no longer stands
+    const bool saved = services_.RunDialog(wizard) == QDialog::Accepted;
     // However the wizard ended, the next one starts from an empty table.
     survey.ClearOtherApInfo();
+    return saved;
 }
 
 } // namespace cpe

@@ -51,6 +51,16 @@ const DeviceRow* DeviceListModel::Row(const QModelIndex& index) const {
     return &form_.rows()[static_cast<std::size_t>(index.row())];
 }
 
+QColor DeviceListModel::StatusColour(int status) const {
+    if (status == kApOutline) {
+        return colours_.offline;
+    }
+    if (IsFailureStatus(status)) {
+        return colours_.statusFail;
+    }
+    return colours_.statusOnline.isValid() ? colours_.statusOnline : colours_.text;
+}
+
 const ListColumn& DeviceListModel::Column(int column) const {
     return form_.columns()[static_cast<std::size_t>(column)];
 }
@@ -83,10 +93,9 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         if (row->searched) {
             return colours_.offline;
         }
-        if (colours_.statusOnline.isValid() && Column(index.column()).kind == CellKind::Text &&
-            Column(index.column()).field == DeviceField::Status &&
-            (row->liveStatus || row->record.ap_status() != 0)) {
-            return colours_.statusOnline;
+        if (Column(index.column()).kind == CellKind::Text &&
+            Column(index.column()).field == DeviceField::Status) {
+            return StatusColour(row->record.ap_status());
         }
         return colours_.text;
     case Qt::TextAlignmentRole:

@@ -21,9 +21,11 @@ public:
     struct Colours {
         QColor text{0, 0, 0};
         QColor offline{142, 142, 142};
-        // Valid: the status cell of a device that is not "Outline", and every live reading, in
-        // this colour (pages that follow operations on their devices).
+        // Valid: the status cell of a device that is not "Outline" in this colour (pages that
+        // follow operations on their devices). "Outline" is always in the offline colour and a
+        // failure code always in the failure colour.
         QColor statusOnline{};
+        QColor statusFail{216, 34, 40};
     };
     // Called with the row and the edited name; the form decides what the cell shows.
     using NameEdited = std::function<void(int row, const QString& name)>;
@@ -51,6 +53,7 @@ private:
 
     const DeviceRow* Row(const QModelIndex& index) const;
     const ListColumn& Column(int column) const;
+    QColor StatusColour(int status) const;
 };
 
 } // namespace cpe

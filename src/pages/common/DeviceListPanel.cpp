@@ -7,6 +7,7 @@
 #include "shell/window/CChildDlg.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,15 @@ constexpr int kSearchWidth = 220;
 constexpr int kFooterFromBottom = 50;
 constexpr int kGridTop = 110;
 constexpr int kGridBottomGap = 64;
+// The notice sits in the title's row, right of the longest page title.
+constexpr int kNoticeLeft = 300;
+constexpr int kNoticeTop = 18;
+constexpr int kNoticeHeight = 26;
+
+bool IsIdentityField(DeviceField field) {
+    return field == DeviceField::Mac || field == DeviceField::Ip || field == DeviceField::Type ||
+           field == DeviceField::Version;
+}
 
 QString Rgb(const QColor& c) {
     return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -44,12 +54,48 @@ DeviceListPanel::DeviceListPanel(const ShellLook& look, DeviceListForm& form, in
     BuildSearch();
     BuildGrid(options);
     BuildFooter(pageId, container);
+    notice_ = new QLabel(page_);
+    notice_->setObjectName("notice");
+    notice_->setProperty("cpeKeepText", true); // told already translated
+    notice_->setFont(look_.StaticFont());
+    notice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    notice_->hide();
+    Relayout();
+    page_->installEventFilter(this);
+}
+
+bool DeviceListPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == page_ && event->type() == QEvent::Resize) {
+        Relayout();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DeviceListPanel::Relayout() {
+    const int width = page_->width(), height = page_->height();
+    const int bottom = height - kFooterFromBottom;
+    search_->setGeometry(width - kMargin - kSearchWidth, kButtonRowTop + 2, kSearchWidth, 26);
+    grid_->setGeometry(kMargin, kGridTop, width - 2 * kMargin, height - kGridTop - kGridBottomGap);
+    sizeLabel_->setGeometry(kMargin, bottom + 4, 130, 24);
+    pageSize_->setGeometry(kMargin + 134, bottom + 2, 64, 28);
+    refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
+    pager_->setGeometry(kMargin + 240, bottom, 400, 32);
+    online_->setGeometry(width - kMargin - kSearchWidth, bottom + 4, kSearchWidth, 24);
+    notice_->setGeometry(kNoticeLeft, kNoticeTop, std::max(0, width - kMargin - kNoticeLeft), kNoticeHeight);
+    FitColumns();
+}
+
+void DeviceListPanel::ShowNotice(const QString& text, bool failure) {
+    const QColor colour = failure ? look_.textFailColor : look_.textOnlineColor;
+    notice_->setStyleSheet(QString("color: %1").arg(Rgb(colour)));
+    notice_->setText(text);
+    notice_->setToolTip(text);
+    notice_->setVisible(!text.isEmpty());
 }
 
 void DeviceListPanel::BuildSearch() {
     search_ = new QLineEdit(page_);
     search_->setObjectName("searchEdit");
-    search_->setGeometry(page_->width() - kMargin - kSearchWidth, kButtonRowTop + 2, kSearchWidth, 26);
     search_->setFont(look_.StaticFont());
     search_->setPlaceholderText(Tr("Search"));
     search_->setAccessibleName(Tr("Search"));
@@ -62,6 +108,7 @@ void DeviceListPanel::BuildSearch() {
 
 void DeviceListPanel::BuildGrid(const Look& options) {
     DeviceListModel::Colours colours{look_.gridTextColor, look_.textUnlineColor};
+    colours.statusFail = look_.textFailColor;
     if (options.statusInOnlineColour) {
         colours.statusOnline = look_.textOnlineColor;
     }
@@ -70,8 +117,6 @@ void DeviceListPanel::BuildGrid(const Look& options) {
     grid_ = new QTableView(page_);
     grid_->setObjectName("deviceList");
     grid_->setModel(model_);
-    const int right = page_->width() - kMargin;
-    grid_->setGeometry(kMargin, kGridTop, right - kMargin, page_->height() - kGridTop - kGridBottomGap);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -92,20 +137,14 @@ void DeviceListPanel::BuildGrid(const Look& options) {
     // row fits the grid where it can; cut cell texts keep their whole text in the tooltip.
     const QFontMetrics titleMetrics(look_.GridTitleFont());
     constexpr int kTitleRoom = 2 * 4 + 18; // the section's padding and the indicator
-    const auto& columns = form_.columns();
-    std::vector<int> wanted, minimum;
-    for (const ListColumn& column : columns) {
+    for (const ListColumn& column : form_.columns()) {
         const int title = *column.header ? titleMetrics.horizontalAdvance(Tr(column.header)) + kTitleRoom : 0;
-        wanted.push_back(std::max(column.width, title));
+        wanted_.push_back(std::max(column.width, title));
         // A text column gives up at most a fifth of its width, and never part of its title.
         constexpr int kKeptPercent = 80;
-        minimum.push_back(column.kind == CellKind::Text ? std::max(title, wanted.back() * kKeptPercent / 100)
-                                                        : wanted.back());
-    }
-    const int available = grid_->width() - 2 - grid_->verticalScrollBar()->sizeHint().width();
-    const std::vector<int> widths = FitColumnWidths(wanted, minimum, available);
-    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
-        grid_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+        minimum_.push_back(column.kind == CellKind::Text
+                               ? std::max(title, wanted_.back() * kKeptPercent / 100)
+                               : wanted_.back());
     }
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         form_.OnHeaderClicked(column);
@@ -114,19 +153,47 @@ void DeviceListPanel::BuildGrid(const Look& options) {
     connect(grid_, &QTableView::clicked, this, &DeviceListPanel::cellClicked);
 }
 
+void DeviceListPanel::FitColumns() {
+    const int available = grid_->width() - 2 - grid_->verticalScrollBar()->sizeHint().width();
+    // A text column wants its longest text on the page whole as well; where the grid is wide
+    // enough it gets it, where it is not the text columns give up width as before.
+    const QFontMetrics cellMetrics(look_.GridFont());
+    constexpr int kCellRoom = 12; // the cell's margins
+    std::vector<int> wanted = wanted_, minimum = minimum_;
+    std::vector<bool> text;
+    const auto& columns = form_.columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        text.push_back(columns[c].kind == CellKind::Text);
+        for (const DeviceRow& row : form_.rows()) {
+            if (text.back() && c < row.cells.size()) {
+                const int whole =
+                    cellMetrics.horizontalAdvance(QString::fromStdString(row.cells[c])) + kCellRoom;
+                wanted[c] = std::max(wanted[c], whole);
+            }
+        }
+        // The texts that identify a device are never cut; the others give up width first.
+        if (text.back() && IsIdentityField(columns[c].field)) {
+            minimum[c] = wanted[c];
+        }
+    }
+    const std::vector<int> widths =
+        GrowTextColumns(FitColumnWidths(wanted, minimum, available), text, available);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        grid_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
+}
+
 void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
-    const int bottom = page_->height() - kFooterFromBottom;
     auto* sizeLabel = new QLabel(Tr("Each page number"), page_);
+    sizeLabel_ = sizeLabel;
     sizeLabel->setObjectName("pageSizeLabel");
     sizeLabel->setFont(look_.StaticFont());
-    sizeLabel->setGeometry(kMargin, bottom + 4, 130, 24);
     pageSize_ = new QComboBox(page_);
     pageSize_->setObjectName("pageSize");
     for (int n : kPageSizes) {
         pageSize_->addItem(QString::number(n), n);
     }
     pageSize_->setCurrentIndex(form_.pageSizeIndex());
-    pageSize_->setGeometry(kMargin + 134, bottom + 2, 64, 28);
     pageSize_->setAccessibleName(Tr("Each page number"));
     sizeLabel->setBuddy(pageSize_);
     connect(pageSize_, &QComboBox::activated, this, [this](int index) {
@@ -139,7 +206,6 @@ void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
     const QString normal = look_.Skin("btn_update_normal.bmp");
     const QString down = look_.Skin("btn_update_down.bmp");
     refresh_->SetImages(normal, down, down, normal);
-    refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
     refresh_->setAccessibleName(Tr("Refresh"));
     refresh_->setToolTip(Tr("Refresh"));
     connect(refresh_, &QAbstractButton::clicked, this, [this] {
@@ -149,7 +215,6 @@ void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
 
     pager_ = new CTMultiPages(page_);
     pager_->setObjectName("pager");
-    pager_->setGeometry(kMargin + 240, bottom, 400, 32);
     pager_->SetBackground(look_.childBk);
     pager_->setFont(look_.StaticFont());
     pager_->Setup(pageId);
@@ -162,7 +227,6 @@ void DeviceListPanel::BuildFooter(int pageId, CChildDlg* container) {
     online_->setFont(look_.StaticFont());
     online_->setStyleSheet(QString("color: %1").arg(Rgb(look_.staticTextNumberColor)));
     online_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    online_->setGeometry(page_->width() - kMargin - kSearchWidth, bottom + 4, kSearchWidth, 24);
 }
 
 void DeviceListPanel::Changed() {
@@ -171,6 +235,7 @@ void DeviceListPanel::Changed() {
 
 void DeviceListPanel::Sync() {
     model_->Reload();
+    FitColumns();
     grid_->horizontalHeader()->setSortIndicator(
         form_.sortColumn(), form_.shownAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     pager_->SetPages(form_.pageCount(), form_.barPage());

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -44,6 +45,13 @@ public:
     void Sync();
     // Discovery and the MAC scan disable the list's controls.
     void SetControlsEnabled(bool enabled);
+    // A line beside the page title that tells the outcome of the page's last operation, in the
+    // failure colour or the online colour.
+    void ShowNotice(const QString& text, bool failure);
+    QLabel* noticeLabel() const { return notice_; }
+    // Places the controls for the page's size: the grid takes the space, and its text columns
+    // take the width beyond what the columns want first.
+    void Relayout();
 
     DeviceListModel* model() const { return model_; }
     QTableView* grid() const { return grid_; }
@@ -72,11 +80,18 @@ private:
     CTButtonPicture* refresh_ = nullptr;
     CTMultiPages* pager_ = nullptr;
     QLabel* online_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;
+    QLabel* notice_ = nullptr;
+    std::vector<int> wanted_, minimum_; // column widths: wanted, and the least a column keeps
 
     void BuildSearch();
     void BuildGrid(const Look& options);
     void BuildFooter(int pageId, CChildDlg* container);
     void Changed();
+    void FitColumns();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The grid's frame, lines and header colours from the settings (every grid of the pages).

@@ -6,12 +6,15 @@
 #include "shell/window/CMenuDlg.h"
 #include "shell/window/ShellLook.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 
 namespace cpe {
@@ -40,6 +43,37 @@ void OperatorMessageBox::SetInterceptor(Interceptor next) {
     interceptor = std::move(next);
 }
 
+QPoint MessageBoxPlace(const QRect& dialog, const QSize& box, const QRect& screen) {
+    constexpr int kGap = 8;
+    const int x = std::clamp(dialog.center().x() - box.width() / 2, screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - box.width()));
+    if (dialog.bottom() + kGap + box.height() <= screen.bottom()) {
+        return {x, dialog.bottom() + kGap};
+    }
+    if (dialog.top() - kGap - box.height() >= screen.top()) {
+        return {x, dialog.top() - kGap - box.height()};
+    }
+    const int y = std::clamp(dialog.center().y() - box.height() / 2, screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - box.height()));
+    return {std::min(dialog.right() + kGap, std::max(screen.left(), screen.right() + 1 - box.width())), y};
+}
+
+namespace {
+
+// A box raised while one of our dialogs is open keeps clear of that dialog.
+void KeepClearOfOpenDialog(QMessageBox& box) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog == &box || !dialog->isVisible()) {
+        return;
+    }
+    box.adjustSize();
+    const QScreen* screen = dialog->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 14, 1 << 14));
+    box.move(MessageBoxPlace(dialog->frameGeometry(), box.size(), area));
+}
+
+} // namespace
+
 void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, bool applicationCaption) {
     const QString shown = Tr(text.c_str());
     {
@@ -53,6 +87,7 @@ void OperatorMessageBox::ShowMessage(const std::string& text, MessageIcon icon, 
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, caption, shown,
                     QMessageBox::Ok, parent_);
     SkinMessageBox(box);
+    KeepClearOfOpenDialog(box);
     box.exec();
 }
 

@@ -3,6 +3,8 @@
 #include "forms/common/page_services.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -45,6 +47,10 @@ struct PageServices {
     bool OpenUrl(const QUrl& url) const;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& filter) const;
 };
+
+// Where a message box goes while a dialog is open: below the dialog, else above it, else to its
+// right, so that it never covers the fields it talks about (all in screen coordinates).
+QPoint MessageBoxPlace(const QRect& dialog, const QSize& box, const QRect& screen);
 
 // Operator messages as message boxes with an OK button. Tests set an interceptor and answer the
 // boxes there instead (the box is then not shown).

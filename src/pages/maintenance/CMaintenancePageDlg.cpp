@@ -118,6 +118,7 @@ void CMaintenancePageDlg::RunOperationDialog() {
     CWaitDlg wait(look_, services_.link, MaintenancePageForm::kWaitSeconds, true, form_->operation().searches,
                   this);
     wait_ = &wait;
+    wait.SetProgressText([this] { return QString::fromStdString(form_->WaitProgressText()); });
     services_.RunDialog(wait);
     wait_ = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "shell/widgets/CIpAddressCtrl.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <algorithm>
+#include <utility>
 
 namespace cpe {
 namespace {
@@ -39,11 +42,13 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
         edit->setAlignment(Qt::AlignCenter);
         edit->setMaxLength(kFieldDigits);
         edit->setValidator(new QRegularExpressionValidator(kOctet, edit));
+        edit->setContextMenuPolicy(Qt::NoContextMenu); // pasting goes through PasteText
         edit->setFixedWidth(kFieldWidth);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             if (text.size() == kFieldDigits && i < 3) {
                 FocusField(i + 1, false);
+                advanced_ = true;
             }
             emit addressChanged(address());
         });
@@ -110,14 +115,22 @@ bool CIpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     }
     const int index = static_cast<int>(at - fields_.begin());
     QLineEdit* field = *at;
+    // The third digit has already moved on: the dot the operator types after it closes that same
+    // field and must not skip the next one.
+    const bool justAdvanced = std::exchange(advanced_, false);
+    if (key->matches(QKeySequence::Paste)) {
+        PasteText(index, QGuiApplication::clipboard()->text());
+        return true;
+    }
     const bool dot = key->text() == "." || key->key() == Qt::Key_Period;
     if (dot) {
-        if (index < 3 && !field->text().isEmpty()) {
+        if (index < 3 && !field->text().isEmpty() && !justAdvanced) {
             FocusField(index + 1, false);
         }
         return true; // a dot is never part of a field
     }
-    if (key->key() == Qt::Key_Backspace && field->cursorPosition() == 0 && index > 0) {
+    if (key->key() == Qt::Key_Backspace && field->cursorPosition() == 0 && !field->hasSelectedText() &&
+        index > 0) {
         FocusField(index - 1, true);
         return true;
     }
@@ -130,6 +143,27 @@ bool CIpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+bool CIpAddressCtrl::PasteText(int index, const QString& text) {
+    const QStringList parts = text.trimmed().split('.');
+    // A whole address fills the control; a shorter dotted run fills the fields from this one on.
+    const int first = parts.size() == static_cast<int>(fields_.size()) ? 0 : index;
+    if (first + parts.size() > static_cast<int>(fields_.size())) {
+        return false;
+    }
+    for (const QString& part : parts) {
+        const QString octet = part.trimmed();
+        if (octet.isEmpty() || !kOctet.match(octet).hasMatch()) {
+            return false; // nothing half-pasted
+        }
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        fields_[static_cast<std::size_t>(first + i)]->setText(parts[i].trimmed());
+    }
+    FocusField(first + static_cast<int>(parts.size()) - 1, true);
+    emit addressChanged(address());
+    return true;
 }
 
 void CIpAddressCtrl::paintEvent(QPaintEvent* event) {

@@ -11,8 +11,9 @@ class QLineEdit;
 namespace cpe {
 
 // An IPv4 address control: four number fields of 0 to 255 with dots between. Typing a dot or the
-// third digit moves to the next field, Backspace in an empty field to the previous one. A blank
-// field reads as 0.
+// third digit moves to the next field (a dot right after that move is taken as the same step),
+// Backspace at the start of a field to the previous one, and pasting a dotted address fills the
+// fields. A blank field reads as 0.
 class CIpAddressCtrl : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     std::u32string dottedText() const;
     void clear();
     QLineEdit* field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
+    // "a.b.c.d" fills the four fields, a shorter dotted run the fields from `index` on; text that
+    // is no such run changes nothing and gives false.
+    bool PasteText(int index, const QString& text);
 
 signals:
     void addressChanged(const cpe::IpBytes& address);
@@ -38,6 +42,7 @@ private:
     void FocusField(int index, bool atEnd);
 
     std::array<QLineEdit*, 4> fields_{};
+    bool advanced_ = false; // the last key's digit moved to the next field
 };
 
 } // namespace cpe

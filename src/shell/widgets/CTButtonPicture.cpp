@@ -125,7 +125,7 @@ void CTButtonPicture::paintEvent(QPaintEvent*) {
         p.setPen(QColor(255, 255, 255, 140));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (keyboardFocus_) {
+    if (showsFocusFrame()) {
         p.setPen(QPen(QColor(237, 112, 32), 2));
         p.drawRect(rect().adjusted(1, 1, -1, -1));
     }

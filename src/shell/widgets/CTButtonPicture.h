@@ -31,6 +31,8 @@ public:
     void SetCheckedFlag(bool on);
 
     bool checkedFlag() const { return checked_; }
+    // The orange frame of a button reached with Tab, drawn only while it holds the focus.
+    bool showsFocusFrame() const { return keyboardFocus_ && hasFocus(); }
     int state() const;
     QSize sizeHint() const override;
 

@@ -55,6 +55,15 @@ CChildDlg::CChildDlg(const ShellLook& look, const PageTable& pages, QWidget* par
     autoTimer_.start();
 }
 
+void CChildDlg::resizeEvent(QResizeEvent* event) {
+    CTDialog::resizeEvent(event);
+    for (const Slot& slot : slots_) {
+        if (slot.page) {
+            slot.page->resize(size());
+        }
+    }
+}
+
 CChildDlg::~CChildDlg() {
     switchTimer_.stop();
     autoTimer_.stop();

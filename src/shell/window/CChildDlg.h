@@ -40,6 +40,10 @@ public slots:
     // A page-number bar's choice: a list page shows that page; any other identifier is ignored.
     void OnPageChosen(int pageId, int page);
 
+protected:
+    // The pages take the container's whole size.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Slot {
         int pageId = 0;

@@ -8,6 +8,8 @@
 #include "shell/window/CChildDlg.h"
 #include "shell/window/translate_window.h"
 
+#include <algorithm>
+
 namespace cpe {
 
 CMenuDlg::CMenuDlg(const ShellLook& look, const PageTable& pages, QWidget* parent)
@@ -54,6 +56,13 @@ void CMenuDlg::Choose(int index) {
     }
     for (int i = 0; i < buttonCount(); ++i) {
         button(i)->SetCheckedFlag(i == index);
+    }
+    // The keyboard's place goes with the choice: a frame left on the first page's button would
+    // read as a second chosen page.
+    const QWidget* focused = focusWidget();
+    if (focused && focused != button(index) &&
+        std::find(buttons_.begin(), buttons_.end(), focused) != buttons_.end()) {
+        button(index)->setFocus(Qt::OtherFocusReason);
     }
     if (container_) {
         container_->SwitchTo(pageIds_[static_cast<std::size_t>(index)]);

@@ -7,6 +7,7 @@
 #include "shell/widgets/skin_assets.h"
 #include "shell/window/translate_window.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 namespace cpe {
@@ -51,10 +52,28 @@ void CWaitDlg::OnTick() {
         link_->SendDiscover();
     }
     progress_->setValue(step.progress);
+    if (label_ && text_) {
+        label_->setText(text_());
+    }
     if (step.close) {
         timer_.stop();
         accept();
     }
+}
+
+void CWaitDlg::SetProgressText(std::function<QString()> text) {
+    constexpr int kLineHeight = 22;
+    if (!label_) {
+        label_ = new QLabel(this);
+        label_->setObjectName("waitText");
+        label_->setProperty("cpeKeepText", true); // told already translated
+        label_->setGeometry(DluX(7), DluY(4), DluX(250), kLineHeight);
+        resize(width(), height() + kLineHeight);
+        progress_->move(progress_->x(), progress_->y() + kLineHeight);
+    }
+    text_ = std::move(text);
+    label_->setText(text_ ? text_() : QString());
+    progress_->setAccessibleDescription(label_->text());
 }
 
 void CWaitDlg::OnClose() {

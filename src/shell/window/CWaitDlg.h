@@ -5,7 +5,9 @@
 #include "shell/window/ShellLook.h"
 
 #include <QTimer>
+#include <functional>
 
+class QLabel;
 class QProgressBar;
 
 namespace cpe {
@@ -20,6 +22,11 @@ class CWaitDlg : public CTDialog {
 public:
     CWaitDlg(const ShellLook& look, IDeviceLink* link, int seconds, bool rediscover, int passes,
              QWidget* parent = nullptr);
+
+    // A line above the bar that says what the wait is for and how far it is, asked again at every
+    // tick; the dialog grows to hold it.
+    void SetProgressText(std::function<QString()> text);
+    QLabel* progressLabel() const { return label_; }
 
     // One 500 ms tick of timer 1000; tests call it directly.
     void OnTick();
@@ -38,6 +45,8 @@ private:
     IDeviceLink* link_;
     WaitSchedule schedule_;
     QProgressBar* progress_;
+    QLabel* label_ = nullptr;
+    std::function<QString()> text_;
     CTButtonPicture* close_;
     QTimer timer_;
 };

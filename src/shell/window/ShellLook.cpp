@@ -72,6 +72,7 @@ ShellLook LookFromSettings(const Settings& s) {
     look.gridTitleBkColor = Colour(s.gridTitleBkColor);
     look.textUnlineColor = Colour(s.textUnlineColor);
     look.textOnlineColor = Colour(s.textOnlineColor);
+    look.textFailColor = Colour(s.textFailColor);
     return look;
 }
 

@@ -35,6 +35,7 @@ struct ShellLook {
     QColor gridTitleBkColor{221, 217, 196};
     QColor textUnlineColor{142, 142, 142};
     QColor textOnlineColor{0, 153, 0};
+    QColor textFailColor{216, 34, 40};
 
     std::filesystem::path appDir;
     int lcid = 1033;

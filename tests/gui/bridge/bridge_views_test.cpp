@@ -127,7 +127,8 @@ TEST_F(BridgeViewsTest, OperateOpensTheSurveyInTheWizardDialogAndClosingEmptiesT
     EXPECT_FALSE(model->index(1, 10).data(Qt::DecorationRole).value<QPixmap>().isNull())
         << "every row, online or not, has the button";
     EXPECT_EQ(model->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), TestLook().textOnlineColor);
-    EXPECT_EQ(model->index(1, 9).data(Qt::ForegroundRole).value<QColor>(), TestLook().gridTextColor);
+    EXPECT_EQ(model->index(1, 9).data(Qt::ForegroundRole).value<QColor>(), TestLook().textUnlineColor)
+        << "\"Outline\" is drawn offline";
 
     bool nextEnabledAfterTick = false;
     answer = [&](QDialog& dialog) {
@@ -158,6 +159,48 @@ TEST_F(BridgeViewsTest, OperateOpensTheSurveyInTheWizardDialogAndClosingEmptiesT
     EXPECT_EQ(sent[0].type, 6);
     EXPECT_EQ(sent[0].mac, page.form().list().rows()[row].record.mac());
     EXPECT_TRUE(page.timers().isActive(BridgePageForm::kRefreshTimer));
+}
+
+// A saved wizard tells the device's answer beside the title at once; failures are red, in the
+// notice and in the status cells.
+TEST_F(BridgeViewsTest, SavedWizardTellsTheAnswerInTheFailureOrOnlineColour) {
+    FakeStatus status;
+    const ap_info_stu device = Sample(3);
+    store.rows = {Sample(1, 3), Sample(2, 0), device};
+    PageServices services = Services();
+    services.status = &status;
+    CBridgeDlg page(TestLook(), services, nullptr);
+    page.RefreshList();
+    QAbstractItemModel* model = page.panel()->grid()->model();
+    EXPECT_EQ(model->index(0, 9).data().toString(), "Bridge fail");
+    EXPECT_EQ(model->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), TestLook().textFailColor);
+    EXPECT_EQ(TestLook().textFailColor, QColor(216, 34, 40)) << "the pressed-text red by default";
+    QLabel* notice = page.panel()->noticeLabel();
+    EXPECT_TRUE(notice->isHidden());
+
+    const struct {
+        int answer;
+        const char* told;
+        QColor colour;
+    } cases[] = {{3, "Bridge fail", TestLook().textFailColor},
+                 {2, "Bridge success", TestLook().textOnlineColor}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        answer = [&](QDialog&) {
+            status.SetStatus(device.mac(), c.answer); // the device answered while the wizard closed
+            return int(QDialog::Accepted);
+        };
+        page.OnCellClicked(model->index(2, 10));
+        EXPECT_FALSE(notice->isHidden());
+        EXPECT_EQ(notice->text(), c.told);
+        EXPECT_TRUE(notice->styleSheet().contains(
+            QString("rgb(%1,%2,%3)").arg(c.colour.red()).arg(c.colour.green()).arg(c.colour.blue())));
+        EXPECT_FALSE(page.timers().isActive(BridgePageForm::kOutcomeTimer));
+    }
+    answer = [&](QDialog&) { return int(QDialog::Rejected); };
+    page.OnCellClicked(model->index(2, 10));
+    EXPECT_TRUE(notice->isHidden()) << "a closed wizard leaves no outcome to tell";
+    EXPECT_EQ(status.GetApStatus(device.mac()), 2) << "and the last one stands in the store";
 }
 
 // The pages as they render, in English and Chinese, for reviewers (build/screenshots/).

@@ -110,10 +110,10 @@ TEST_F(MaintenancePagesTest, GridTicksFromItsHeaderAndCellsAndColoursTheStatus) 
     emit page.grid()->horizontalHeader()->sectionClicked(0);
     EXPECT_TRUE(page.form().list().TickedRows().empty());
 
-    // Status of a live device in the online colour, of an "Outline" one in the grid colour.
+    // Status of a live device in the online colour, of an "Outline" one in the offline colour.
     const ShellLook look = TestLook();
     EXPECT_EQ(model->index(0, 10).data(Qt::ForegroundRole).value<QColor>(), look.textOnlineColor);
-    EXPECT_EQ(model->index(2, 10).data(Qt::ForegroundRole).value<QColor>(), look.gridTextColor);
+    EXPECT_EQ(model->index(2, 10).data(Qt::ForegroundRole).value<QColor>(), look.textUnlineColor);
     EXPECT_EQ(model->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), look.gridTextColor);
     EXPECT_EQ(page.actionButton()->text(), "Reboot");
 }
@@ -123,8 +123,13 @@ TEST_F(MaintenancePagesTest, WaitDialogCloseEndsLiveStatusAndTheSearchAndRefresh
         bool restore;
         int searches;
         const char* live;
+        const char* waiting; // the wait's line before and after the device is back
+        const char* back;
     };
-    for (const Case c : {Case{false, 3, "Restarting"}, Case{true, 5, "Reseting"}}) {
+    for (const Case c :
+         {Case{false, 3, "Restarting", "Restarting 1 devices: 0 back", "Restarting 1 devices: 1 back"},
+          Case{true, 5, "Reseting", "Restoring factory settings on 1 devices: 0 back",
+               "Restoring factory settings on 1 devices: 1 back"}}) {
         store.queries.clear();
         link.ClearCalls();
         const std::size_t sentBefore = link.sent().size();
@@ -155,6 +160,20 @@ TEST_F(MaintenancePagesTest, WaitDialogCloseEndsLiveStatusAndTheSearchAndRefresh
             const QModelIndex cell = page->grid()->model()->index(1, StatusColumn(*page));
             EXPECT_EQ(cell.data().toString(), c.live);
             EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), TestLook().textOnlineColor);
+            EXPECT_NE(wait->progressLabel(), nullptr);
+            if (!wait->progressLabel()) {
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(wait->progressLabel()->text(), c.waiting);
+            status.SetStatus(mac, 0); // fell silent while it restarts
+            page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
+            EXPECT_EQ(cell.data().toString(), "Outline");
+            EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), TestLook().textUnlineColor)
+                << "a live \"Outline\" is drawn offline";
+            status.SetStatus(mac, 1); // and is back
+            page->OnTimer(MaintenancePageForm::kLiveStatusTimer);
+            wait->OnTick();
+            EXPECT_EQ(wait->progressLabel()->text(), c.back);
             for (int i = 0; i < 10; ++i) {
                 wait->OnTick();
             }

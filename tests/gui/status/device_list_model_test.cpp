@@ -1,5 +1,6 @@
 #include "forms/status/status_columns.h"
 #include "pages/common/DeviceListModel.h"
+#include "pages/common/QtPageServices.h"
 #include "unit/forms/status_fakes.h"
 
 #include <QAbstractItemModelTester>
@@ -64,6 +65,28 @@ TEST_F(DeviceListModelTest, NameEditGoesToTheCallbackOnlyForStoredRows) {
     EXPECT_FALSE(model.setData(model.index(0, 3), "new"));
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].second, "new");
+}
+
+// The Set IP dialog's refusals appear beside the dialog, never over its fields.
+TEST(MessageBoxPlaceTest, BesideTheOpenDialog) {
+    const QRect screen(0, 0, 1366, 768);
+    const QSize box(300, 120);
+    struct Case {
+        const char* what;
+        QRect dialog;
+        QPoint expected;
+    } cases[] = {
+        {"below", QRect(400, 100, 500, 300), QPoint(499, 407)},
+        {"above when below has no room", QRect(400, 400, 500, 300), QPoint(499, 272)},
+        {"to the right when neither has", QRect(100, 50, 500, 660), QPoint(607, 319)},
+        {"kept on the screen", QRect(1200, 100, 300, 200), QPoint(1066, 307)},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = MessageBoxPlace(c.dialog, box, screen);
+        EXPECT_EQ(at, c.expected) << c.what;
+        EXPECT_FALSE(QRect(at, box).intersects(c.dialog)) << c.what;
+        EXPECT_TRUE(screen.contains(QRect(at, box))) << c.what;
+    }
 }
 
 } // namespace

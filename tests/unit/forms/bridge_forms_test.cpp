@@ -248,12 +248,20 @@ protected:
     BridgePageForm page{store, link, host, timers, messages};
     std::vector<ap_info_stu> wizards;
     bool refreshDuringWizard = true;
+    bool saveWizard = false;
+    int statusInWizard = -1;
+    FakeStatus status;
+    std::vector<std::pair<std::string, bool>> outcomes;
 
     void SetUp() override {
         page.SetWizardLauncher([this](const ap_info_stu& device) {
             wizards.push_back(device);
             refreshDuringWizard = host.autoRefresh;
+            statusInWizard = status.GetApStatus(device.mac());
+            return saveWizard;
         });
+        page.SetOutcomeShown(
+            [this](const std::string& text, bool failure) { outcomes.emplace_back(text, failure); });
     }
 };
 
@@ -319,6 +327,53 @@ TEST_F(BridgePageTest, ModeSwitchDecidesWhetherTheWizardOpens) {
         }
         EXPECT_TRUE(host.autoRefresh);
         EXPECT_TRUE(timers.running(BridgePageForm::kRefreshTimer));
+    }
+}
+
+// After Save the answer's status is told as soon as the store holds it; an earlier outcome never
+// passes for the new one, and a closed wizard leaves the old one standing.
+TEST_F(BridgePageTest, SavedWizardTellsTheAnswerOnce) {
+    page.SetStatusStore(status);
+    const struct {
+        int before;
+        bool saved;
+        int answer; // -1: no answer in the whole watch
+        int ticksToAnswer;
+        const char* told;
+        bool failure;
+        int after;
+    } cases[] = {
+        {1, true, 2, 0, "Bridge success", false, 2}, {2, true, 3, 3, "Bridge fail", true, 3},
+        {3, true, 2, 1, "Bridge success", false, 2}, {2, true, -1, 0, kBridgeNoAnswer, true, 1},
+        {3, false, -1, 0, nullptr, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told ? c.told : "closed");
+        const ap_info_stu device = Device(4, 33);
+        store.rows = {device};
+        page.list().RefreshCurrentPage();
+        status.SetStatus(device.mac(), c.before);
+        outcomes.clear();
+        saveWizard = c.saved;
+        page.OnCellClicked(0, 10);
+        EXPECT_EQ(statusInWizard, 1) << "the wizard starts from Online";
+        for (int tick = 0; page.watchingOutcome() && tick < BridgePageForm::kOutcomeTicks + 1; ++tick) {
+            if (c.answer >= 0 && tick == c.ticksToAnswer) {
+                status.SetStatus(device.mac(), c.answer);
+            }
+            EXPECT_TRUE(timers.running(BridgePageForm::kOutcomeTimer));
+            page.OnTimer(BridgePageForm::kOutcomeTimer);
+        }
+        EXPECT_FALSE(page.watchingOutcome());
+        EXPECT_FALSE(timers.running(BridgePageForm::kOutcomeTimer));
+        if (c.told) {
+            ASSERT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(outcomes[0].first, c.told);
+            EXPECT_EQ(outcomes[0].second, c.failure);
+        } else {
+            EXPECT_TRUE(outcomes.empty());
+        }
+        EXPECT_EQ(status.GetApStatus(device.mac()), c.after);
     }
 }
 

@@ -110,5 +110,23 @@ TEST(FitColumnWidths, ShrinksTextColumnsTowardsTheirTitlesToFitTheGrid) {
     }
 }
 
+TEST(GrowTextColumns, TheWidthBeyondTheSumGoesToTextColumns) {
+    struct Case {
+        const char* what;
+        std::vector<int> widths;
+        std::vector<bool> text;
+        int available;
+        std::vector<int> expected;
+    } cases[] = {
+        {"text columns in proportion", {30, 100, 50}, {false, true, true}, 330, {30, 200, 100}},
+        {"the rounding to the last text column", {10, 10, 10}, {true, true, false}, 41, {15, 16, 10}},
+        {"no room to give", {30, 100}, {false, true}, 120, {30, 100}},
+        {"no text column", {30, 40}, {false, false}, 200, {30, 40}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GrowTextColumns(c.widths, c.text, c.available), c.expected) << c.what;
+    }
+}
+
 } // namespace
 } // namespace cpe

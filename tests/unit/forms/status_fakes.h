@@ -40,6 +40,8 @@ class FakeLink final : public IPageLink {
 public:
     std::vector<ap_info_stu> searched;
     std::atomic<bool> surveyComplete{false};
+    MacScanProblem scanProblem = MacScanProblem::kNone;
+    MacScanProblem CheckMacScan() override { return scanProblem; }
     bool SurveyComplete() override { return surveyComplete; }
     void RefreshCaptureDevices() override { Call("RefreshCaptureDevices"); }
     void SendUnmanage() override { Call("SendUnmanage"); }
@@ -240,6 +242,10 @@ public:
         return true;
     }
     bool IsApWaitingUpgrade(const std::string& mac) override { return GetApStatus(mac) == 6; }
+    bool SetApStatus(const std::string& mac, int status) override {
+        SetStatus(mac, status);
+        return true;
+    }
     std::vector<std::string> resets() {
         std::lock_guard g(lock_);
         return resets_;

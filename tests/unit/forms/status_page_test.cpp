@@ -220,6 +220,33 @@ TEST_F(StatusPageTest, SearchThatFindsNothingAsksWhy) {
     EXPECT_TRUE(page.noDeviceReason().empty());
 }
 
+// A scan that cannot reach its device says why and leaves the list, the filter and the buttons
+// as they were; a scan that runs turns only its own button into "Stop".
+TEST_F(StatusPageTest, ScanMacThatCannotRunSaysWhyAndClearsNothing) {
+    for (MacScanProblem problem :
+         {MacScanProblem::kNoAdapter, MacScanProblem::kNoCaptureDevice, MacScanProblem::kNoPrivilege}) {
+        link.scanProblem = problem;
+        link.ClearCalls();
+        messages.shown.clear();
+        EXPECT_FALSE(page.StartMacScan({0, 1, 2, 3, 4, 5}));
+        EXPECT_TRUE(link.calls().empty()) << "nothing released, purged or sent";
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.last(), MacScanProblemText(problem));
+        EXPECT_FALSE(messages.last().empty());
+        EXPECT_TRUE(page.idle());
+        EXPECT_STREQ(page.searchButtonText(), "Search");
+        EXPECT_STREQ(page.scanButtonText(), "ScanMac");
+    }
+    link.scanProblem = MacScanProblem::kNone;
+    EXPECT_TRUE(page.StartMacScan({0, 1, 2, 3, 4, 5}));
+    EXPECT_STREQ(page.searchButtonText(), "Search");
+    EXPECT_STREQ(page.scanButtonText(), "Stop");
+    page.Stop();
+    page.OnSearchClicked();
+    EXPECT_STREQ(page.searchButtonText(), "Stop");
+    EXPECT_STREQ(page.scanButtonText(), "ScanMac");
+}
+
 TEST_F(StatusPageTest, ScanMacStopsARunningDiscoveryAndTheNextSearchClearsTheFilter) {
     page.OnSearchClicked();
     EXPECT_FALSE(page.OnScanMacClicked()); // stops instead of opening the dialog

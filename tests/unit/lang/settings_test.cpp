@@ -150,6 +150,7 @@ TEST(SettingsTest, ShippedFileListsEveryKeyWithItsDefault) {
         {"Color", "GridTitleBkColor"},
         {"Color", "TextUnlineColor"},
         {"Color", "TextOnlineColor"},
+        {"Color", "TextFailColor"},
         {"Setting", "retransmission_max"},
         {"Setting", "retransmission_interval"},
         {"Setting", "Loopback"},
