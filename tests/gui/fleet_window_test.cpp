@@ -106,10 +106,10 @@ TEST(FleetWindowTest, SearchListsTheSimulatedFleet) {
 TEST(FleetWindowTest, MacScanInLoopbackModeFindsTheOneDevice) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(CPE_SIM, {"--devices", "6", "--loopback", "--seed", "11"});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    e2e::SimProcess sim(CPE_SIM);
+    std::string why;
+    ASSERT_TRUE(sim.Start({"--devices", "6", "--loopback", "--seed", "11"}, std::chrono::seconds(20), why))
+        << why;
     CSqlManagement store(home.path().toStdString());
     DeviceStoreAdapter<CSqlManagement> adapter(store);
     LinkOptions options;
@@ -167,8 +167,7 @@ TEST(FleetWindowTest, MacScanInLoopbackModeFindsTheOneDevice) {
     EXPECT_STREQ(status->form().scanButtonText(), "ScanMac");
     main.close();
     manager.Shutdown();
-    sim.terminate();
-    sim.waitForFinished(5000);
+    EXPECT_EQ(sim.Stop(), 0) << sim.StderrText();
 }
 
 } // namespace
