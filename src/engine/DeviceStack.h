@@ -46,9 +46,12 @@ public:
     AcTransmitManage& link() { return *link_; }
     PageLinkAdapter& pageLink() { return *pageLink_; }
     PageStoreAdapter& pageStore() { return *pageStore_; }
+    // Every answer the link handles, for the verification after a change.
+    AnswerBook& answers() { return answers_; }
 
 private:
     // Declared in construction order; destroyed in reverse.
+    AnswerBook answers_;
     std::unique_ptr<CSqlManagement> store_;
     std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storePort_;
     std::unique_ptr<AcTransmitManage> link_;

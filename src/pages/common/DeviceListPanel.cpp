@@ -21,6 +21,10 @@ constexpr int kSearchWidth = 220;
 constexpr int kFooterFromBottom = 50;
 constexpr int kGridTop = 110;
 constexpr int kGridBottomGap = 64;
+// The notice sits beside the title's underline, above the button row.
+constexpr int kNoticeLeft = 64;
+constexpr int kNoticeTop = 42;
+constexpr int kNoticeHeight = 20;
 
 QString Rgb(const QColor& c) {
     return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -41,9 +45,29 @@ DeviceListPanel::DeviceListPanel(const ShellLook& look, DeviceListForm& form, in
     if (*options.title) {
         AddPageTitle(look_, options.title, page_);
     }
+    BuildNotice();
     BuildSearch();
     BuildGrid(options);
     BuildFooter(pageId, container);
+}
+
+void DeviceListPanel::BuildNotice() {
+    notice_ = new QLabel(page_);
+    notice_->setObjectName("pageNotice");
+    notice_->setProperty("cpeKeepText", true); // the form gives it translated
+    notice_->setFont(look_.StaticFont());
+    notice_->setGeometry(kNoticeLeft, kNoticeTop, page_->width() - kNoticeLeft - kMargin, kNoticeHeight);
+    notice_->hide();
+}
+
+void DeviceListPanel::SyncNotice() {
+    const DeviceListForm::Notice& notice = form_.notice();
+    const QString text = QString::fromStdString(notice.text);
+    notice_->setVisible(!text.isEmpty());
+    notice_->setText(text);
+    notice_->setToolTip(text);
+    const QColor colour = notice.confirmed ? look_.textOnlineColor : look_.textDownColor;
+    notice_->setStyleSheet(QString("color: %1").arg(colour.name()));
 }
 
 void DeviceListPanel::BuildSearch() {
@@ -175,6 +199,7 @@ void DeviceListPanel::Sync() {
         form_.sortColumn(), form_.shownAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     pager_->SetPages(form_.pageCount(), form_.barPage());
     online_->setText(QString::fromStdString(form_.OnlineCountText()));
+    SyncNotice();
     if (search_->text().toStdString() != form_.searchText()) {
         const QSignalBlocker blocker(search_);
         search_->setText(QString::fromStdString(form_.searchText()));

@@ -51,6 +51,8 @@ public:
     QComboBox* pageSizeList() const { return pageSize_; }
     CTMultiPages* pager() const { return pager_; }
     QLabel* onlineLabel() const { return online_; }
+    // The outcome of the page's last change, under the title.
+    QLabel* noticeLabel() const { return notice_; }
     CTButtonPicture* refreshButton() const { return refresh_; }
 
 signals:
@@ -72,7 +74,10 @@ private:
     CTButtonPicture* refresh_ = nullptr;
     CTMultiPages* pager_ = nullptr;
     QLabel* online_ = nullptr;
+    QLabel* notice_ = nullptr;
 
+    void BuildNotice();
+    void SyncNotice();
     void BuildSearch();
     void BuildGrid(const Look& options);
     void BuildFooter(int pageId, CChildDlg* container);

@@ -37,15 +37,24 @@ protected:
         SimFixture::TearDown();
     }
 
-    void OpenPage(bool loopback = true) {
+    // `verify`: the link's answers are kept, so every save is followed by a fresh report.
+    void OpenPage(bool loopback = true, bool verify = false) {
         store = std::make_unique<CSqlManagement>(Folder());
         ASSERT_TRUE(store->IsOpen());
         storeLink = std::make_unique<DeviceStoreAdapter<CSqlManagement>>(*store);
         LinkOptions options;
         options.loopback = loopback;
+        if (verify) {
+            options.answerObserver = [this](const ap_packet_info& p) { answers.Record(p); };
+        }
         link = std::make_unique<AcTransmitManage>(*storeLink, options);
         ASSERT_TRUE(link->Init(3, 500)) << link->error();
         linkAdapter = std::make_unique<PageLinkAdapter>(*link);
+        if (verify) {
+            using std::chrono::milliseconds;
+            linkAdapter->SetAnswers(&answers,
+                                    {milliseconds(500 * 5 + 500), milliseconds(500), milliseconds(0)});
+        }
         storeAdapter = std::make_unique<PageStoreAdapter>(*store);
         services.link = linkAdapter.get();
         services.store = storeAdapter.get();
@@ -89,6 +98,7 @@ protected:
         return config && onConfig ? onConfig(*config) : int(QDialog::Rejected);
     }
 
+    AnswerBook answers;
     std::unique_ptr<CSqlManagement> store;
     std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storeLink;
     std::unique_ptr<AcTransmitManage> link;
