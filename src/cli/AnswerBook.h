@@ -1,48 +1,8 @@
 #pragma once
 
-#include "link/packet.h"
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
+#include "forms/common/AnswerBook.h"
 
 namespace cpe::cli {
-
-// What a device sent to the console's port 9788, in arrival order.
-struct Answer {
-    std::uint64_t sequence = 0;
-    int type = 0;
-    std::string mac; // store spelling
-    std::string ip;  // the address it came from
-    std::uint8_t result = 0;
-    ap_packet_info packet;
-};
-
-// The devices' answers as the link's manager thread sees them; commands wait here for the answer
-// to a request and for the fresh report that verifies it.
-class AnswerBook {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    // Called on the link's manager thread.
-    void Record(const ap_packet_info& packet);
-
-    // The sequence number the next answer will carry: a wait from here on sees only later ones.
-    std::uint64_t Mark() const;
-    // The first answer after `after` (a Mark) that `match` accepts, waiting until `deadline`.
-    std::optional<Answer> WaitFor(std::uint64_t after, const std::function<bool(const Answer&)>& match,
-                                  Clock::time_point deadline) const;
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<Answer> answers_;
-    std::uint64_t next_ = 1;
-};
-
+using cpe::Answer;
+using cpe::AnswerBook;
 } // namespace cpe::cli

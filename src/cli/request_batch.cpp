@@ -1,112 +1,20 @@
 #include "cli/request_batch.h"
 
-#include "forms/requests/report_request.h"
-#include "link/RetransmissionList.h"
-#include "link/message_types.h"
-#include "link/report_records.h"
+#include "forms/common/ChangeVerifier.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace cpe::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Budgets a verification keeps asking for a fresh report when the command gives no wait.
-constexpr int kVerifyBudgets = 3;
 
-std::vector<SentRequest> SentTo(const std::vector<SentRequest>& sent, const std::string& mac) {
-    std::vector<SentRequest> mine;
-    std::copy_if(sent.begin(), sent.end(), std::back_inserter(mine),
-                 [&](const SentRequest& r) { return r.mac == mac; });
-    return mine;
-}
-
-// Waits for the answer of every retransmitted request; false when one had none or refused.
-bool AwaitAnswers(CliSession& session, std::uint64_t mark, const std::vector<SentRequest>& sent,
-                  DeviceResult& result) {
-    bool ok = true;
-    std::vector<std::uint64_t> used;
-    for (const SentRequest& r : sent) {
-        if (!IsRetransmittedType(r.type) || r.type == kConfigGetRequest) {
-            continue;
-        }
-        const auto answer = session.answers().WaitFor(
-            mark,
-            [&](const Answer& a) {
-                return a.type == r.type && a.mac == r.mac &&
-                       std::find(used.begin(), used.end(), a.sequence) == used.end();
-            },
-            r.at + session.RetryBudget());
-        result.answer +=
-            (result.answer.empty() ? "" : ", ") + std::string("type ") + std::to_string(r.type) + ": ";
-        if (!answer) {
-            result.answer += "none";
-            ok = false;
-            continue;
-        }
-        used.push_back(answer->sequence);
-        result.answer += std::to_string(answer->result);
-        if (answer->result != 0) {
-            ok = false;
-        }
-    }
-    if (!ok) {
-        result.detail = result.answer.find("none") != std::string::npos ? "no answer after the retries"
-                                                                        : "the device refused the request";
-    }
-    return ok;
-}
-
-// Asks for fresh reports until one shows the change or the wait ends.
-// Up-time is counted in whole seconds and read at slightly different moments.
-constexpr std::chrono::seconds kUpTimeSlack{2};
-
-bool Restarted(const ap_info_stu& before, const ap_info_stu& fresh, Clock::time_point since) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since);
-    return std::chrono::seconds(fresh.up_time()) + kUpTimeSlack <
-           std::chrono::seconds(before.up_time()) + elapsed;
-}
-
-void Verify(CliSession& session, const DeviceTarget& device, const Verification& v, Clock::time_point since,
-            DeviceResult& result) {
-    const std::string ip = v.reportIp.empty() ? device.record->ip() : v.reportIp;
-    const auto interval =
-        std::chrono::milliseconds(std::max(session.engine().settings().retransmissionInterval, 100));
-    const int asked = session.args().waitSeconds;
-    const auto wait = asked > 0            ? std::chrono::milliseconds(std::chrono::seconds(asked))
-                      : v.wait.count() > 0 ? v.wait
-                                           : session.RetryBudget() * kVerifyBudgets;
-    const auto end = Clock::now() + wait;
-    bool silenceSeen = false;
-    std::string lastDifference = "no report";
-    while (Clock::now() < end) {
-        const std::uint64_t mark = session.answers().Mark();
-        session.link().SendPacketMutilcast(ip, kConfigGetRequest, {}, device.mac, false);
-        const auto report = session.answers().WaitFor(
-            mark,
-            [&](const Answer& a) { return a.type == kConfigGetRequest && a.mac == device.mac && a.ip == ip; },
-            std::min(end, Clock::now() + interval));
-        if (!report) {
-            silenceSeen = true;
-            lastDifference = "no report from " + ip;
-            continue;
-        }
-        const ap_info_stu fresh = BuildApInfoFromReport(report->packet);
-        if (v.restarts && !silenceSeen && !Restarted(*device.record, fresh, since)) {
-            lastDifference = "not restarted yet";
-            std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
-            continue;
-        }
-        lastDifference = v.compare ? v.compare(fresh) : std::string();
-        if (lastDifference.empty()) {
-            result.verified = true;
-            result.detail = v.describe ? v.describe(fresh) : v.what.empty() ? "report from " + ip : v.what;
-            return;
-        }
-        std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
-    }
-    result.detail = "not verified: " + lastDifference;
+ChangeVerifier VerifierOf(CliSession& session) {
+    VerifyTiming timing;
+    timing.retryBudget = session.RetryBudget();
+    timing.interval = std::chrono::milliseconds(session.engine().settings().retransmissionInterval);
+    timing.overrideWait = std::chrono::seconds(std::max(session.args().waitSeconds, 0));
+    return ChangeVerifier(session.link(), session.answers(), timing);
 }
 
 } // namespace
@@ -160,12 +68,8 @@ std::vector<DeviceResult> RunBatch(CliSession& session, const std::vector<Device
             r.detail = "nothing to send";
             r.verified = true;
         } else {
-            const Verification v = verify(d);
-            if (!v.expectAnswer || AwaitAnswers(session, mark, r.sent, r)) {
-                Verify(session, d, v, since, r);
-            } else if (!v.refused.empty() && r.answer.find("none") == std::string::npos) {
-                r.detail = v.refused;
-            }
+            r = VerifierOf(session).Judge(*d.record, mark, sent, verify(d), since);
+            r.mac = d.mac;
         }
         results.push_back(r);
     }

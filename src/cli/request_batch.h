@@ -20,20 +20,7 @@ struct DeviceTarget {
     std::optional<ap_info_stu> record;
 };
 
-// How a fresh report shows the change took effect.
-struct Verification {
-    std::string reportIp;  // where to ask for the report; empty: the device's address
-    bool restarts = false; // the device restarts first: it must be seen silent or with a lower up-time
-    bool expectAnswer = true;
-    std::chrono::milliseconds wait{0}; // how long to keep asking; 0: three retry budgets
-    // Empty when the report shows the change; otherwise what differs.
-    std::function<std::string(const ap_info_stu& fresh)> compare;
-    std::string what; // what a verified report shows, for the output
-    // When given, says it from the verified report instead of `what`.
-    std::function<std::string(const ap_info_stu& fresh)> describe;
-    // When given, says it instead of the plain refusal when the device answers with a failure.
-    std::string refused;
-};
+using cpe::Verification;
 
 using BatchSend = std::function<void(IPageLink& link)>;
 using BatchVerify = std::function<Verification(const DeviceTarget& device)>;

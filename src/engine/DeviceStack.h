@@ -18,6 +18,10 @@ struct DeviceStackOptions {
     LinkOptions link;
     int retransmissionMax = 3;
     int retransmissionIntervalMs = 2000;
+    // How often a change's verification asks again for its answer and fresh report; 0: the
+    // retransmission interval. Tests that keep the link's retransmission quiet still verify in
+    // the console's rhythm.
+    int verificationIntervalMs = 0;
 };
 
 // The devices' side of every program: the store, the link wired to it, and the forms' seams on
@@ -46,9 +50,12 @@ public:
     AcTransmitManage& link() { return *link_; }
     PageLinkAdapter& pageLink() { return *pageLink_; }
     PageStoreAdapter& pageStore() { return *pageStore_; }
+    // Every answer the link handles, for the verification after a change.
+    AnswerBook& answers() { return answers_; }
 
 private:
     // Declared in construction order; destroyed in reverse.
+    AnswerBook answers_;
     std::unique_ptr<CSqlManagement> store_;
     std::unique_ptr<DeviceStoreAdapter<CSqlManagement>> storePort_;
     std::unique_ptr<AcTransmitManage> link_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/common/ChangeVerifier.h"
 #include "forms/common/bridge_seams.h"
 #include "forms/common/page_services.h"
 
@@ -27,8 +28,18 @@ public:
     std::vector<LocalAdapter> GetLocalAdapters() override;
     std::vector<LocalAdapter> LeftOutAdapters() override;
 
+    // The book the link's answers are recorded in, and the link's waits.
+    void SetAnswers(const AnswerBook* answers, VerifyTiming timing) {
+        answers_ = answers;
+        timing_ = timing;
+    }
+    const AnswerBook* answerBook() const override { return answers_; }
+    VerifyTiming verifyTiming() const override { return timing_; }
+
 private:
     AcTransmitManage& link_;
+    const AnswerBook* answers_ = nullptr;
+    VerifyTiming timing_;
 };
 
 // The list queries and the survey table on the process's store.

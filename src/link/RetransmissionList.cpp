@@ -6,11 +6,6 @@
 
 namespace cpe {
 
-bool IsRetransmittedType(int msgType) {
-    return msgType != KORVA_APDiscoverRequest && msgType != KORVA_APSearchApRequest &&
-           msgType != KORVA_APHeartbeatAck && msgType != KORVA_APUnmanageRequest;
-}
-
 RequestTally& RetransmissionList::TallyOf(int msgType) {
     return tallies_[msgType >= kFirstMessageType && msgType <= kLastMessageType ? msgType : 0];
 }

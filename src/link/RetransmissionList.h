@@ -56,7 +56,4 @@ private:
     std::uint64_t nextId_ = 1;
 };
 
-// Requests that have no answer to wait for, or are answered by something else than a 9788 answer.
-bool IsRetransmittedType(int msgType);
-
 } // namespace cpe

@@ -62,4 +62,11 @@ inline constexpr std::size_t kSurveyPayloadMax = 1414;
 inline constexpr std::size_t kSurveyEntrySize = 44;
 inline constexpr std::size_t kSurveyMaxEntries = 32;
 
+// False for the requests that have no answer to wait for, or are answered by something else than
+// a 9788 answer; the others are retransmitted until answered.
+inline bool IsRetransmittedType(int msgType) {
+    return msgType != KORVA_APDiscoverRequest && msgType != KORVA_APSearchApRequest &&
+           msgType != KORVA_APHeartbeatAck && msgType != KORVA_APUnmanageRequest;
+}
+
 } // namespace cpe

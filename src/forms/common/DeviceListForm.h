@@ -81,8 +81,18 @@ public:
         return TickedRows([](const DeviceRow&) { return true; });
     }
 
+    // The outcome of the page's last change, shown under the title (translated; empty: none), and
+    // whether every device confirmed it.
+    struct Notice {
+        std::string text;
+        bool confirmed = true;
+    };
+    void SetNotice(Notice notice) { notice_ = std::move(notice); }
+    const Notice& notice() const { return notice_; }
+
 private:
     IDeviceListStore& store_;
+    Notice notice_;
     ISearchedDevices& searched_;
     std::vector<ListColumn> columns_;
     ListOptions options_;

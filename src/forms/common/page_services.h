@@ -5,6 +5,7 @@
 #include "link/local_adapter.h"
 #include "link/packet.h" // MacBytes
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,9 +31,25 @@ public:
     virtual std::vector<ap_info_stu> GetSearchedApList(int limit, const std::string& search) = 0;
 };
 
+class AnswerBook;
+
+// How long a change's verification waits: one request's retry budget (every retransmission and
+// a margin), the pause between report requests, and an overall wait that replaces the
+// verification's own.
+struct VerifyTiming {
+    std::chrono::milliseconds retryBudget{0};
+    std::chrono::milliseconds interval{0};
+    std::chrono::milliseconds overrideWait{0}; // 0: the verification's wait
+};
+
 // The link manager as the pages use it (the wait dialog's part is IDeviceLink).
 class IPageLink : public IDeviceLink, public ISearchedDevices {
 public:
+    // The devices' answers, for verifying a change against a fresh report; a link that keeps
+    // none returns nullptr and changes go unverified.
+    virtual const AnswerBook* answerBook() const { return nullptr; }
+    // How long a verification waits on this link (set with answerBook).
+    virtual VerifyTiming verifyTiming() const { return {}; }
     virtual void RefreshCaptureDevices() = 0;
     virtual void RemoveSearchedAps() = 0;
     virtual void PurgeStore() = 0;

@@ -93,7 +93,9 @@ std::optional<TabRefusal> CIPSetForm::Collect(IpTabResult& result) {
 
 std::optional<TabRefusal> CIPSetForm::CollectName(IpTabResult& result) const {
     const int focus = Focus(IpControl::kName);
-    if (RuleMessage message = CheckDeviceName(state_.name, InRestrictedSsidSet(record_.ap_type()))) {
+    if (RuleMessage message =
+            CheckIfChanged(CheckDeviceName, state_.name, ConsoleCodePage().Decode(record_.ap_name()),
+                           InRestrictedSsidSet(record_.ap_type()))) {
         return WarningRefusal(message, focus);
     }
     std::string bytes = ConsoleCodePage().FromUtf8(EncodeUtf8(state_.name));

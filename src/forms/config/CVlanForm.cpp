@@ -30,7 +30,9 @@ static_assert(kLan2Id + 2 == kVlanExtensionSize);
 constexpr int kWorkModeAp = 1;
 constexpr std::uint8_t kTrunkLan1Char = '1';
 constexpr std::uint8_t kTrunkLan2Char = '2';
-constexpr int kReportedTrunkLan2 = 2;
+// Firmware of the trunk models reports the port either as the character or as the number.
+constexpr std::uint8_t kTrunkLan1Number = 1;
+constexpr std::uint8_t kTrunkLan2Number = 2;
 
 constexpr std::array kFourPort = {10, 24, 268, 269, 284};
 constexpr std::array kOnePort = {11, 270};
@@ -77,6 +79,19 @@ void Put(std::span<std::uint8_t> bytes, std::size_t offset, const std::string& t
 
 } // namespace
 
+TrunkPort ReportedTrunkPort(std::uint8_t reported) {
+    switch (reported) {
+    case kTrunkLan1Char:
+    case kTrunkLan1Number:
+        return TrunkPort::kLan1;
+    case kTrunkLan2Char:
+    case kTrunkLan2Number:
+        return TrunkPort::kLan2;
+    default:
+        return TrunkPort::kNone;
+    }
+}
+
 VlanGroup VlanGroupOf(int apType) {
     if (TypeIn(kFourPort, apType)) {
         return VlanGroup::kFourPort;
@@ -116,11 +131,12 @@ void CVlanForm::ShowGroupFields() {
     state_.portLabel = group_ == VlanGroup::kOnePort ? CPE_TR("LAN") : CPE_TR("LAN2");
     if (trunk) {
         Flags(C::kTrunkLan1).visible = Flags(C::kTrunkLan2).visible = Flags(C::kTrunkLabel).visible = true;
-        if (record_.trunk_port() == kReportedTrunkLan2) {
+        if (ReportedTrunkPort(record_.trunk_port()) == TrunkPort::kLan2) {
             OnTrunkLan2Clicked();
         } else {
             OnTrunkLan1Clicked();
         }
+        openedTrunk_ = state_.trunk;
     }
     if (group_ == VlanGroup::kType21) {
         Flags(C::kTrunkLan1).visible = Flags(C::kTrunkLan2).visible = Flags(C::kTrunkLabel).visible = false;
@@ -222,12 +238,19 @@ std::optional<TabRefusal> CVlanForm::CollectGroup(VlanPayload& payload, VlanExte
 }
 
 void CVlanForm::WriteTrunk(VlanPayload& payload, VlanExtension& extension) const {
+    // The port the tab opened with keeps the device's own byte, whichever spelling (or value) it
+    // reported; only the operator's choice of the other port writes the character.
+    const bool chosen = state_.trunk != openedTrunk_;
     if (state_.trunk == TrunkPort::kLan1) {
-        extension[kTrunk] = kTrunkLan1Char;
+        if (chosen) {
+            extension[kTrunk] = kTrunkLan1Char;
+        }
         Put(extension, kLan2Id, state_.port);
         Put(payload, kLanId, state_.manage);
     } else if (state_.trunk == TrunkPort::kLan2) {
-        extension[kTrunk] = kTrunkLan2Char;
+        if (chosen) {
+            extension[kTrunk] = kTrunkLan2Char;
+        }
         Put(payload, kLanId, state_.port);
         Put(extension, kLan2Id, state_.manage);
     }

@@ -6,6 +6,7 @@
 #include "link/ap_info.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,8 @@ enum class VlanGroup { kFourPort, kOnePort, kPvidOnly, kTrunk, kType21, kOther }
 VlanGroup VlanGroupOf(int apType);
 
 enum class TrunkPort { kNone, kLan1, kLan2 };
+// The port a reported trunk byte names; kNone for a byte that names neither.
+TrunkPort ReportedTrunkPort(std::uint8_t reported);
 
 struct VlanTabState {
     bool enabled = false;
@@ -76,6 +79,7 @@ private:
 
     ap_info_stu record_;
     VlanGroup group_;
+    TrunkPort openedTrunk_ = TrunkPort::kNone;
     VlanTabState state_;
     std::array<ControlFlags, kVlanControlCount> flags_{};
 };

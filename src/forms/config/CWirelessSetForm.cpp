@@ -90,10 +90,7 @@ void CWirelessSetForm::Open() {
     state_.country = CountryList(entry);
     state_.networkMode = NetworkModeList(type, band, record_.network_mode());
     state_.security = SecurityList(type, record_.secure_mode());
-    if (!state_.security.HasSelection()) {
-        // A mode this device does not offer (or no mode at all): the tab shows and sends "None".
-        state_.security.selected = state_.security.FindData(kSecureNone);
-    }
+    AddReportedSecurity(state_.security, record_.secure_mode());
     if (record_.wpapsk_auth_type() <= static_cast<int>(PskCipher::kTkipAes)) {
         state_.cipher = static_cast<PskCipher>(record_.wpapsk_auth_type());
     }

@@ -1,6 +1,7 @@
 #include "forms/config/ManagementPageForm.h"
 
 #include "forms/common/operate_cell.h"
+#include "forms/config/config_verification.h"
 #include "lang/language.h"
 
 namespace cpe {
@@ -33,7 +34,8 @@ std::optional<ap_info_stu> ManagementPageForm::OnCellClicked(int row, int column
     }
     target_ = ConfigTarget{chosen->ip, chosen->mac, chosen->type};
     host_.SetAutoRefresh(false);
-    return StoredRecord(store_, target_.mac);
+    opened_ = StoredRecord(store_, target_.mac);
+    return opened_;
 }
 
 void ManagementPageForm::OnDialogClosed() {
@@ -45,13 +47,58 @@ void ManagementPageForm::OnTimer(int id) {
     if (id == kRefreshTimer) {
         timers_.KillTimer(kRefreshTimer);
         list_.RefreshCurrentPage();
+    } else if (id == kOutcomeTimer) {
+        ShowOutcome();
     }
 }
 
+void ManagementPageForm::ShowOutcome() {
+    std::optional<DeviceOutcome> outcome;
+    {
+        std::lock_guard guard(outcomeLock_);
+        outcome.swap(outcome_);
+    }
+    if (!outcome) {
+        return;
+    }
+    timers_.KillTimer(kOutcomeTimer);
+    if (outcome->sent.empty()) {
+        return; // nothing changed, nothing to tell
+    }
+    list_.SetNotice({ConfirmationNotice({*outcome}), outcome->verified});
+    // The fresh report is in the store by now: the list shows what the device holds.
+    list_.RefreshCurrentPage();
+}
+
 void ManagementPageForm::StartSend() {
+    {
+        std::lock_guard guard(outcomeLock_);
+        outcome_.reset();
+    }
+    const bool verifies = link_.answerBook() != nullptr;
+    if (verifies) {
+        timers_.StartTimer(kOutcomeTimer, kOutcomePollMs, false);
+    }
     // The worker takes its own copies: the next Save may clear the area while it still sends.
-    sendWorker_.Start([&link = link_, target = target_, save = pending_](std::stop_token stop) {
-        SendPendingSave(link, target, save, stop);
+    sendWorker_.Start([this, target = target_, save = pending_, opened = opened_](std::stop_token stop) {
+        RecordingLink recorder(link_, true);
+        const AnswerBook* answers = link_.answerBook();
+        const std::uint64_t mark = answers ? answers->Mark() : 0;
+        const auto since = ChangeVerifier::Clock::now();
+        SendPendingSave(recorder, target, save, stop);
+        if (!answers || stop.stop_requested()) {
+            return;
+        }
+        const VerifyTiming timing = link_.verifyTiming();
+        Verification verification = SaveVerification(opened, save);
+        if (const std::optional<SaveWait> wait = WaitForSave(save)) {
+            // The device applies the change while the wait dialog runs; give it that long.
+            verification.wait = std::chrono::seconds(wait->seconds) + timing.retryBudget * 3;
+        }
+        const ChangeVerifier verifier(link_, *answers, timing, stop);
+        DeviceOutcome outcome = verifier.Judge(opened, mark, recorder.Sent(), verification, since);
+        std::lock_guard guard(outcomeLock_);
+        outcome_ = std::move(outcome);
     });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "forms/common/ChangeVerifier.h"
 #include "forms/common/DeviceListForm.h"
 #include "forms/common/PageWorker.h"
 #include "forms/config/pending_save.h"
 
+#include <mutex>
 #include <optional>
 
 namespace cpe {
@@ -16,6 +18,9 @@ public:
     static constexpr int kPageId = 134;
     static constexpr int kRefreshTimer = 1000;
     static constexpr int kRefreshDelayMs = 2000;
+    // Looks for the outcome of a save while its verification runs.
+    static constexpr int kOutcomeTimer = 1001;
+    static constexpr int kOutcomePollMs = 250;
 
     ManagementPageForm(IDeviceListStore& store, IPageLink& link, IPageHost& host, IPageTimers& timers);
 
@@ -35,7 +40,8 @@ public:
     PendingSave& pending() { return pending_; }
     const PendingSave& pending() const { return pending_; }
     // Sends the pending save to the target on the worker; an earlier send still running is
-    // stopped first.
+    // stopped first. When the link keeps answers the worker then awaits the device's answers and
+    // a fresh report, which the store takes; the outcome becomes the list's notice.
     void StartSend();
     PageWorker& sendWorker() { return sendWorker_; }
 
@@ -48,7 +54,12 @@ private:
     int operateColumn_;
     ConfigTarget target_;
     PendingSave pending_;
+    ap_info_stu opened_;     // the record the dialog opened with
+    std::mutex outcomeLock_; // the worker hands the outcome to the page's timer
+    std::optional<DeviceOutcome> outcome_;
     PageWorker sendWorker_; // last: stopped before the rest goes
+
+    void ShowOutcome();
 };
 
 // The management page's eleven columns.

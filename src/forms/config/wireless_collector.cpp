@@ -43,7 +43,8 @@ std::string WirelessRefusal::OperatorText() const {
 }
 
 std::optional<WirelessRefusal> CWirelessSetForm::Check() const {
-    if (RuleMessage message = CheckSsid(state_.ssid, InRestrictedSsidSet(apType()))) {
+    if (RuleMessage message = CheckIfChanged(CheckSsid, state_.ssid, ConsoleCodePage().Decode(record_.ssid()),
+                                             InRestrictedSsidSet(apType()))) {
         return Refuse(message, C::kSsid);
     }
     const int low = record_.tx_power_min();
@@ -114,6 +115,9 @@ std::uint8_t CWirelessSetForm::ExtensionChannelValue() const {
 }
 
 void CWirelessSetForm::WriteSecurity(WirelessPayload& payload) const {
+    if (SecurityMode() == kSecureAsReported) {
+        return; // the payload already carries the reported group, byte for byte
+    }
     SecurityEntries entries;
     entries.mode = SecurityMode();
     entries.cipher = state_.cipher;

@@ -29,4 +29,12 @@ RuleMessage CheckSsidCharacters(std::u32string_view ssid, bool restricted);
 RuleMessage CheckDeviceName(std::u32string_view name, bool restricted);
 RuleMessage CheckSsid(std::u32string_view ssid, bool restricted);
 
+// A text the operator left as the device reported it is the device's own and passes as it is:
+// the rules judge only what the operator changed.
+using TextRule = RuleMessage (*)(std::u32string_view text, bool restricted);
+inline RuleMessage CheckIfChanged(TextRule rule, std::u32string_view text, std::u32string_view reported,
+                                  bool restricted) {
+    return text == reported ? nullptr : rule(text, restricted);
+}
+
 } // namespace cpe

@@ -230,6 +230,22 @@ ComboList SecurityList(int apType, int wanted) {
     return list;
 }
 
+void AddReportedSecurity(ComboList& list, int reportedMode) {
+    if (list.FindData(reportedMode) >= 0) {
+        return;
+    }
+    const char* key = CPE_TR("Security reported by the device");
+    if (reportedMode == kSecureWep) {
+        key = CPE_TR("WEP (reported by the device)");
+    } else if (reportedMode == kSecureWpa) {
+        key = CPE_TR("WPA (reported by the device)");
+    } else if (reportedMode == kSecureWpa2) {
+        key = CPE_TR("WPA2 (reported by the device)");
+    }
+    list.Add(key, kSecureAsReported);
+    list.selected = static_cast<int>(list.items.size()) - 1;
+}
+
 bool ChannelLeftOut(int entry, int apType, int channel, bool dfs, ChannelRules rules) {
     if (!IsTestCountry(entry)) {
         if (channel >= kDfsLowFirst && channel <= kDfsLowLast) {

@@ -34,6 +34,9 @@ inline constexpr int kChannelAuto = 0;
 inline constexpr int kExtensionBelow = 0, kExtensionAbove = 1, kExtensionNone = 2;
 inline constexpr int kSecureNone = 0, kSecureWep = 1, kSecureWpaPsk = 2, kSecureWpa2Psk = 3,
                      kSecureMixedPsk = 4, kSecureWpa = 5, kSecureWpa2 = 6;
+// The data of the extra row that stands for the mode the device reports when the list does not
+// offer it: outside the byte's range, so no mode code can take it.
+inline constexpr int kSecureAsReported = 0x100;
 } // namespace radio_code
 
 // The country list: every entry's name in table order, data = entry index; `entry` selected.
@@ -53,6 +56,9 @@ const char* SecurityModeKey(int code);
 // All seven modes with `wanted` selected by position; the restricted set loses "WPA2", "WPA" and
 // "WEP" (a removed mode leaves nothing selected).
 ComboList SecurityList(int apType, int wanted);
+// When `list` has no row for the reported mode: one more row that names it as the device's own,
+// selected, so that nobody's network changes security unless the operator picks another row.
+void AddReportedSecurity(ComboList& list, int reportedMode);
 // Whose leave-out rules a channel list follows: the "Test" country's extra cuts differ between
 // the wireless tab and the bridge wizard.
 enum class ChannelRules { kWirelessTab, kBridgeWizard };

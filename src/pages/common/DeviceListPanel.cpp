@@ -86,11 +86,18 @@ void DeviceListPanel::Relayout() {
 }
 
 void DeviceListPanel::ShowNotice(const QString& text, bool failure) {
-    const QColor colour = failure ? look_.textFailColor : look_.textOnlineColor;
-    notice_->setStyleSheet(QString("color: %1").arg(Rgb(colour)));
+    form_.SetNotice({text.toStdString(), !failure});
+    SyncNotice();
+}
+
+void DeviceListPanel::SyncNotice() {
+    const DeviceListForm::Notice& notice = form_.notice();
+    const QString text = QString::fromStdString(notice.text);
+    notice_->setVisible(!text.isEmpty());
     notice_->setText(text);
     notice_->setToolTip(text);
-    notice_->setVisible(!text.isEmpty());
+    const QColor colour = notice.confirmed ? look_.textOnlineColor : look_.textFailColor;
+    notice_->setStyleSheet(QString("color: %1").arg(Rgb(colour)));
 }
 
 void DeviceListPanel::BuildSearch() {
@@ -240,6 +247,7 @@ void DeviceListPanel::Sync() {
         form_.sortColumn(), form_.shownAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     pager_->SetPages(form_.pageCount(), form_.barPage());
     online_->setText(QString::fromStdString(form_.OnlineCountText()));
+    SyncNotice();
     if (search_->text().toStdString() != form_.searchText()) {
         const QSignalBlocker blocker(search_);
         search_->setText(QString::fromStdString(form_.searchText()));

@@ -46,9 +46,8 @@ public:
     // Discovery and the MAC scan disable the list's controls.
     void SetControlsEnabled(bool enabled);
     // A line beside the page title that tells the outcome of the page's last operation, in the
-    // failure colour or the online colour.
+    // failure colour or the online colour; kept by the form, so a later Sync shows it again.
     void ShowNotice(const QString& text, bool failure);
-    QLabel* noticeLabel() const { return notice_; }
     // Places the controls for the page's size: the grid takes the space, and its text columns
     // take the width beyond what the columns want first.
     void Relayout();
@@ -59,6 +58,8 @@ public:
     QComboBox* pageSizeList() const { return pageSize_; }
     CTMultiPages* pager() const { return pager_; }
     QLabel* onlineLabel() const { return online_; }
+    // The outcome of the page's last change, under the title.
+    QLabel* noticeLabel() const { return notice_; }
     CTButtonPicture* refreshButton() const { return refresh_; }
 
 signals:
@@ -84,6 +85,7 @@ private:
     QLabel* notice_ = nullptr;
     std::vector<int> wanted_, minimum_; // column widths: wanted, and the least a column keeps
 
+    void SyncNotice();
     void BuildSearch();
     void BuildGrid(const Look& options);
     void BuildFooter(int pageId, CChildDlg* container);

@@ -18,6 +18,7 @@ DeviceStackOptions StackFixture::StackOptions(bool loopback) const {
     options.dataFolder = Folder();
     options.link.loopback = loopback;
     options.retransmissionIntervalMs = kQuietRetransmissionMs;
+    options.verificationIntervalMs = kVerificationIntervalMs;
     return options;
 }
 

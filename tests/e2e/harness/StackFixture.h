@@ -16,6 +16,9 @@ namespace cpe::e2e {
 // request while a test waits: a test that counts requests sees each one once, however slow the
 // machine. Tests of retransmission set their own interval or drive the passes themselves.
 constexpr int kQuietRetransmissionMs = 10 * 60 * 1000;
+// A change's verification still asks again for a fresh report in the console's rhythm, so a
+// device that restarts after a save (VLAN) is seen back within the test's waits.
+constexpr int kVerificationIntervalMs = 2000;
 
 // The operator's messages and questions in the order they came; questions get `confirm`.
 class RecordingMessages final : public IOperatorMessages {

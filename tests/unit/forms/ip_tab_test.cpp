@@ -46,6 +46,26 @@ TEST_F(IpTabTest, OpensFromTheRecordAndAnUntouchedTabChangesNothing) {
     EXPECT_FALSE(result.nameChanged);
 }
 
+// A reported name the character rule would refuse is the device's own: an address change still
+// saves with it, and only a typed name is judged.
+TEST_F(IpTabTest, AReportedNameTheRuleRefusesPassesUnchanged) {
+    ap_info_stu record = IpRecord();
+    record.set_ap_name("Net\xc3\xa9");
+    CIPSetForm form(record, store);
+    SetAddress(form, IpControl::kIp, "192.168.1.21");
+    IpTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.ipChanged);
+    EXPECT_FALSE(result.nameChanged);
+    const Bytes address = {1, 192, 168, 1, 21};
+    EXPECT_EQ(Bytes(result.ip.begin(), result.ip.begin() + 5), address);
+
+    form.state().name = U"Net\u00e9-2";
+    const auto refusal = form.Collect(result);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->focus, static_cast<int>(IpControl::kName));
+}
+
 TEST_F(IpTabTest, OnlyTheNameChangedSetsOnlyTheNameFlag) {
     CIPSetForm form(IpRecord(), store);
     form.state().name = U"Roof-West";

@@ -65,10 +65,9 @@ TEST(VlanTabTest, TheReportedTrunkPortChoosesTheRadioAndThePortEdit) {
     EXPECT_EQ(lan2.state().port, "70");
 }
 
-TEST(VlanTabTest, TrunkLan2SendsTheCharacterAndSwapsTheIdentifiers) {
-    ap_info_stu record = VlanRecord(20);
-    record.set_trunk_port(2);
-    CVlanForm form(record);
+TEST(VlanTabTest, ChoosingTrunkLan2SendsTheCharacterAndSwapsTheIdentifiers) {
+    CVlanForm form(VlanRecord(20));
+    form.OnTrunkLan2Clicked();
     form.state().port = "100";
     VlanTabResult result;
     ASSERT_FALSE(form.Collect(result));
@@ -77,6 +76,37 @@ TEST(VlanTabTest, TrunkLan2SendsTheCharacterAndSwapsTheIdentifiers) {
     EXPECT_EQ(Bytes(result.payload.begin(), result.payload.end()), payload);
     const Bytes extension = {1, 0, 40, 0, 50, 0, 60, 0, 0, 0, 0, 0, 1, 0x32, 10, 0};
     EXPECT_EQ(Bytes(result.extension.begin(), result.extension.end()), extension);
+}
+
+TEST(VlanTabTest, TheReportedTrunkByteIsEchoedInEitherSpelling) {
+    // Trunk models report the port as the character or as the number; an unchanged choice sends
+    // the reported byte back, whichever it was, and a changed one the other port's character.
+    struct Case {
+        int type;
+        std::uint8_t reported;
+        TrunkPort opens;
+        bool choosesOther;
+        std::uint8_t sent;
+    };
+    const Case cases[] = {
+        {20, 1, TrunkPort::kLan1, false, 1},    {20, '1', TrunkPort::kLan1, false, 0x31},
+        {25, 2, TrunkPort::kLan2, false, 2},    {278, '2', TrunkPort::kLan2, false, 0x32},
+        {279, 2, TrunkPort::kLan2, true, 0x31}, {285, '1', TrunkPort::kLan1, true, 0x32},
+        {21, 2, TrunkPort::kLan2, false, 2},    {20, 0, TrunkPort::kLan1, false, 0},
+        {20, 7, TrunkPort::kLan1, true, 0x32},
+    };
+    for (const Case& c : cases) {
+        ap_info_stu record = VlanRecord(c.type);
+        record.set_trunk_port(c.reported);
+        CVlanForm form(record);
+        EXPECT_EQ(form.state().trunk, c.opens) << c.type << " " << int{c.reported};
+        if (c.choosesOther) {
+            c.opens == TrunkPort::kLan1 ? form.OnTrunkLan2Clicked() : form.OnTrunkLan1Clicked();
+        }
+        VlanTabResult result;
+        ASSERT_FALSE(form.Collect(result));
+        EXPECT_EQ(result.extension[13], c.sent) << c.type << " " << int{c.reported};
+    }
 }
 
 TEST(VlanTabTest, FourPortWritesEveryPortIdentifier) {

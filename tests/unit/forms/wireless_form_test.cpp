@@ -201,21 +201,42 @@ TEST(WirelessSecurityTest, MinimalSetKeepsOnlyAes) {
     EXPECT_TRUE(Enabled(form, C::kKey));
 }
 
-// A restricted device that reports a mode it is not offered shows "None" and sends "None".
-TEST(WirelessSecurityTest, RemovedModeSelectsNone) {
+// A restricted device that reports a mode it is not offered shows that mode as its own row.
+TEST(WirelessSecurityTest, RemovedModeIsShownAsReported) {
     for (int mode : {1, 5, 6}) {
         ap_info_stu r = WirelessRecord(12, 0, test::kCodeUs, 0, 0, 6);
         r.set_secure_mode(static_cast<std::uint8_t>(mode));
         const CWirelessSetForm form(r);
-        EXPECT_EQ(form.state().security.SelectedData(), 0) << mode;
+        EXPECT_EQ(form.state().security.SelectedData(), radio_code::kSecureAsReported) << mode;
+        EXPECT_EQ(form.state().security.items.size(), 5U) << "None, the three PSK modes, the reported one";
         EXPECT_FALSE(Visible(form, C::kWepPage));
         EXPECT_FALSE(Visible(form, C::kRadiusPage));
+        EXPECT_FALSE(Visible(form, C::kKey));
         WirelessRequest request;
         WirelessRefusal refusal;
         ASSERT_TRUE(form.Collect(request, refusal));
-        EXPECT_EQ(request.payload[64], 0);
-        EXPECT_TRUE(request.changed);
+        EXPECT_EQ(request.payload[64], mode);
+        EXPECT_FALSE(request.changed);
     }
+}
+
+// The character rules judge what the operator typed: a reported SSID they would refuse passes
+// unchanged, so every other tab can still save; a typed one is judged as ever.
+TEST(WirelessCheckTest, ReportedSsidPassesAsItIs) {
+    ap_info_stu r = WirelessRecord(14, 1, test::kCodeUs, 2, 0, 36);
+    r.set_ssid("Net\xc3\xa9");
+    CWirelessSetForm form(r);
+    EXPECT_EQ(form.state().ssid, U"Net\u00e9");
+    WirelessRequest request;
+    WirelessRefusal refusal;
+    ASSERT_TRUE(form.Collect(request, refusal)) << (refusal.message ? refusal.message : "");
+    EXPECT_EQ(std::string(request.payload.begin() + 31, request.payload.begin() + 36), "Net\xc3\xa9");
+    EXPECT_EQ(request.payload[63], 5);
+    EXPECT_FALSE(request.changed);
+
+    form.state().ssid = U"Net\u00e9 2";
+    EXPECT_FALSE(form.Collect(request, refusal));
+    EXPECT_EQ(refusal.focus, C::kSsid);
 }
 
 // A reported country code without an entry: no country selected, the channels of the entry that

@@ -183,6 +183,91 @@ TEST(WirelessGoldenTest, ModeRadius) {
     ExpectPayload(Save(form).payload, e);
 }
 
+// A restricted model that reports a mode its list does not offer keeps that mode: the list shows
+// it as the device's own, and a save of only the SSID sends the reported security group back
+// byte for byte.
+TEST(WirelessReportedSecurityTest, OnlyTheSsidChangesTheReportedGroupIsEchoed) {
+    struct Case {
+        int mode;
+        const char* key;
+    };
+    const Case cases[] = {{1, "WEP (reported by the device)"},
+                          {5, "WPA (reported by the device)"},
+                          {6, "WPA2 (reported by the device)"}};
+    for (const Case& c : cases) {
+        ap_info_stu r = PatternRecord(12, 0, test::kCodeUs, 4, 0, 6);
+        r.set_secure_mode(static_cast<std::uint8_t>(c.mode));
+        r.set_wep_auth_type(1);
+        r.set_wep_key_index(3);
+        r.set_wep_key_value0("abcde");
+        CWirelessSetForm form(r);
+        const ComboList& security = form.state().security;
+        ASSERT_TRUE(security.HasSelection()) << c.mode;
+        EXPECT_EQ(security.items[static_cast<std::size_t>(security.selected)].key, c.key);
+        EXPECT_EQ(security.FindData(c.mode), -1) << "the restricted list itself stays without it";
+        EXPECT_FALSE(form.flags(C::kWepPage).visible);
+        EXPECT_FALSE(form.flags(C::kRadiusPage).visible);
+        form.state().ssid = U"Ridge 4";
+
+        Expected e(r);
+        e.Put(0, {1, 1});
+        e.Put(8, {20});
+        e.Put(22, {0, 0, 0});
+        e.Put(31, Bytes("Ridge 4", 32));
+        e.Put(63, {7});
+        e.Put(326, {1});
+        const WirelessRequest request = Save(form);
+        ExpectPayload(request.payload, e);
+        EXPECT_EQ(request.payload[64], c.mode);
+        const std::vector<std::uint8_t> wep = {1, 3, 0, 'a', 'b', 'c', 'd', 'e', 0};
+        EXPECT_EQ(std::vector<std::uint8_t>(request.payload.begin() + 135, request.payload.begin() + 144),
+                  wep);
+        EXPECT_EQ(request.payload[164], 5);
+        EXPECT_TRUE(request.changed);
+    }
+}
+
+TEST(WirelessReportedSecurityTest, PickingAnotherModeWritesIt) {
+    ap_info_stu r = PatternRecord(12, 0, test::kCodeUs, 4, 0, 6);
+    r.set_secure_mode(1);
+    CWirelessSetForm form(r);
+    form.OnSecuritySelected(form.state().security.FindData(3)); // "WPA2-PSK"
+    form.state().key = U"orchard-gate-77";
+    form.state().keyTime = U"3600";
+    form.OnCipherChecked(PskCipher::kAes);
+    const WirelessRequest request = Save(form);
+    EXPECT_EQ(request.payload[64], 3);
+    EXPECT_EQ(request.payload[65], 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(request.payload.begin() + 66, request.payload.begin() + 130),
+              Bytes("orchard-gate-77", 64));
+    EXPECT_EQ(request.payload[130], 15);
+    const std::vector<std::uint8_t> keyTime = {0x10, 0x0E, 0, 0};
+    EXPECT_EQ(std::vector<std::uint8_t>(request.payload.begin() + 131, request.payload.begin() + 135),
+              keyTime);
+
+    // "None" is a choice the operator makes, never one the tab makes for him.
+    CWirelessSetForm opened(r);
+    opened.OnSecuritySelected(opened.state().security.FindData(0));
+    EXPECT_EQ(Save(opened).payload[64], 0);
+}
+
+// A code no list offers, on any model, is echoed the same way.
+TEST(WirelessReportedSecurityTest, UnknownCodeIsKept) {
+    ap_info_stu r = PatternRecord(10, 1, test::kCodeUs, 2, 0, 36);
+    r.set_secure_mode(9);
+    CWirelessSetForm form(r);
+    const ComboList& security = form.state().security;
+    ASSERT_TRUE(security.HasSelection());
+    EXPECT_EQ(security.items[static_cast<std::size_t>(security.selected)].key,
+              "Security reported by the device");
+    const WirelessRequest request = Save(form);
+    Expected e(r);
+    for (std::size_t i = 64; i < 326; ++i) {
+        EXPECT_EQ(request.payload[i], e.bytes[i]) << "payload offset " << i;
+    }
+    EXPECT_EQ(request.payload[64], 9);
+}
+
 TEST(WirelessExtensionChannelTest, ValueFollowsTheSelection) {
     ap_info_stu r = WirelessRecord(5, 0, test::kCodeUs, 4, 1, 0);
     r.set_expand_channel(1);

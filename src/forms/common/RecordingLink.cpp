@@ -1,6 +1,6 @@
-#include "cli/RecordingLink.h"
+#include "forms/common/RecordingLink.h"
 
-namespace cpe::cli {
+namespace cpe {
 
 void RecordingLink::SendUnmanage() {
     if (forward_) {
@@ -59,4 +59,4 @@ std::vector<SentRequest> RecordingLink::Sent() const {
     return sent_;
 }
 
-} // namespace cpe::cli
+} // namespace cpe

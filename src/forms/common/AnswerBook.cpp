@@ -1,8 +1,8 @@
-#include "cli/AnswerBook.h"
+#include "forms/common/AnswerBook.h"
 
 #include <algorithm>
 
-namespace cpe::cli {
+namespace cpe {
 
 void AnswerBook::Record(const ap_packet_info& packet) {
     Answer answer;
@@ -15,6 +15,9 @@ void AnswerBook::Record(const ap_packet_info& packet) {
         std::lock_guard guard(mutex_);
         answer.sequence = next_++;
         answers_.push_back(std::move(answer));
+        while (answers_.size() > capacity_) {
+            answers_.pop_front();
+        }
     }
     changed_.notify_all();
 }
@@ -28,18 +31,21 @@ std::optional<Answer> AnswerBook::WaitFor(std::uint64_t after,
                                           const std::function<bool(const Answer&)>& match,
                                           Clock::time_point deadline) const {
     std::unique_lock lock(mutex_);
-    std::size_t looked = 0;
+    std::uint64_t next = after; // the first sequence not looked at yet
     for (;;) {
-        for (; looked < answers_.size(); ++looked) {
-            const Answer& a = answers_[looked];
-            if (a.sequence >= after && match(a)) {
+        for (const Answer& a : answers_) {
+            if (a.sequence < next) {
+                continue;
+            }
+            next = a.sequence + 1;
+            if (match(a)) {
                 return a;
             }
         }
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && looked == answers_.size()) {
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && next >= next_) {
             return std::nullopt;
         }
     }
 }
 
-} // namespace cpe::cli
+} // namespace cpe

@@ -1,0 +1,64 @@
+#include "forms/common/AnswerBook.h"
+#include "forms/common/ChangeVerifier.h"
+
+#include <gtest/gtest.h>
+
+namespace cpe {
+namespace {
+
+DeviceOutcome Outcome(const char* ip, bool verified, OutcomeFault fault, const char* answer = "",
+                      const char* detail = "") {
+    DeviceOutcome o;
+    o.mac = "00:11:22:33:44:55";
+    o.ip = ip;
+    o.verified = verified;
+    o.fault = fault;
+    o.answer = answer;
+    o.detail = detail;
+    return o;
+}
+
+TEST(ConfirmationNoticeTest, CountsAndNamesEveryDeviceThatDidNotConfirm) {
+    const DeviceOutcome ok = Outcome("10.0.0.1", true, OutcomeFault::kNone);
+    EXPECT_EQ(ConfirmationNotice({ok, ok, ok}), "3 of 3 devices confirmed the change");
+    EXPECT_EQ(ConfirmationNotice({ok, Outcome("10.0.0.2", false, OutcomeFault::kNoAnswer, "type 4: none"),
+                                  Outcome("10.0.0.3", false, OutcomeFault::kRefused, "type 4: 1"),
+                                  Outcome("10.0.0.4", false, OutcomeFault::kReportDiffers, "type 4: 0",
+                                          "not verified: ssid not as asked"),
+                                  Outcome("", false, OutcomeFault::kNotFound)}),
+              "1 of 5 devices confirmed the change"
+              "; 10.0.0.2 (00:11:22:33:44:55): no answer"
+              "; 10.0.0.3 (00:11:22:33:44:55): the device refused the change (type 4: 1)"
+              "; 10.0.0.4 (00:11:22:33:44:55): the fresh report differs (not verified: ssid not as asked)"
+              "; 00:11:22:33:44:55: not found");
+}
+
+ap_packet_info AnswerPacket(int type, std::uint8_t result) {
+    ap_packet_info p;
+    BuildPacket(p.packet, static_cast<std::uint16_t>(type), MacArg::None(), &result, 1, false);
+    return p;
+}
+
+// A console that runs for days keeps only the latest answers; waits still see every new one.
+TEST(AnswerBookTest, KeepsTheLatestAnswersAndFindsNewOnes) {
+    AnswerBook book(4);
+    for (int i = 0; i < 10; ++i) {
+        book.Record(AnswerPacket(4, static_cast<std::uint8_t>(i)));
+    }
+    const auto now = AnswerBook::Clock::now();
+    EXPECT_FALSE(book.WaitFor(
+        0, [](const Answer& a) { return a.result < 6; }, now));
+    const auto kept = book.WaitFor(
+        0, [](const Answer& a) { return a.result == 6; }, now);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->sequence, 7u);
+    const std::uint64_t mark = book.Mark();
+    book.Record(AnswerPacket(5, 0));
+    const auto next = book.WaitFor(
+        mark, [](const Answer& a) { return a.type == 5; }, now);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->sequence, mark);
+}
+
+} // namespace
+} // namespace cpe
