@@ -289,8 +289,10 @@ TEST_F(LossyLinkTest, EveryRequestOfABatchIsAnsweredOrGivenUpWithinItsBudget) {
         EXPECT_LE(f.tally.resent, f.tally.sent * kRetries);
         // Every copy the console sent reached the simulator's socket (the loss is drawn there).
         EXPECT_EQ(f.arrived, f.tally.sent + f.tally.resent);
-        // Answered exactly when an answer got through.
-        EXPECT_EQ(f.tally.answered, f.delivered);
+        // Answered only when an answer got through. On a loaded machine an answer can reach the
+        // console after its last wait ran out: that request counts as given up, never as lost.
+        EXPECT_LE(f.tally.answered, f.delivered);
+        EXPECT_LE(f.delivered - f.tally.answered, f.tally.givenUp);
         if (batch.status) {
             for (int i = 0; i < kDevices; ++i) {
                 auto answer = delivered.find(Mac(i));
