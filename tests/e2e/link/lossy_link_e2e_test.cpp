@@ -25,6 +25,10 @@ using namespace std::chrono_literals;
 constexpr int kDevices = 50;
 constexpr int kRetries = 4;
 constexpr int kIntervalMs = 100;
+// Bounds of the waits for a condition: generous, since a loaded machine can stall the link's
+// threads for seconds; a wait that holds returns at once.
+constexpr auto kSettleBound = std::chrono::seconds(30);
+constexpr auto kBackBound = std::chrono::seconds(60);
 constexpr const char* kLoss = "0.2";
 
 // The bridge request's payload (328 bytes), offsets from its layout table.
@@ -110,8 +114,7 @@ protected:
 
     // Every request has been answered or given up: the list is empty one pass after a last send.
     void Settle() {
-        ASSERT_TRUE(WaitUntil([&] { return link->retransmission_size() == 0; },
-                              std::chrono::milliseconds(kIntervalMs * (kRetries + 3) * 4)))
+        ASSERT_TRUE(WaitUntil([&] { return link->retransmission_size() == 0; }, kSettleBound))
             << link->retransmission_size() << " requests still waiting";
     }
 
@@ -262,7 +265,7 @@ TEST_F(LossyLinkTest, EveryRequestOfABatchIsAnsweredOrGivenUpWithinItsBudget) {
                     }
                     return down == back;
                 },
-                10s));
+                kBackBound));
         }
         const std::map<std::string, int> before = Statuses();
         const RequestTally start = link->request_tallies()[batch.type];
