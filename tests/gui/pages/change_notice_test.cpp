@@ -156,7 +156,12 @@ TEST_F(ChangeNoticeTest, BridgePageTellsTheAnswerThenTheFreshReport) {
         };
         page.OnCellClicked(page.panel()->grid()->model()->index(0, 10));
         EXPECT_EQ(page.panel()->noticeLabel()->text().toStdString(), GetApStatusText(kApBridgeFail));
-        const QString told = AwaitNotice(page, page.form().list(), BridgePageForm::kVerifyTimer);
+        // The answer stands until the station's report has been judged.
+        for (int poll = 0; poll < 500 && page.timers().isActive(BridgePageForm::kVerifyTimer); ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            page.OnTimer(BridgePageForm::kVerifyTimer);
+        }
+        const QString told = page.panel()->noticeLabel()->text();
         EXPECT_TRUE(told.startsWith(QString::fromStdString(GetApStatusText(kApBridgeFail) + "; ")))
             << told.toStdString();
         EXPECT_EQ(status.GetApStatus(mac), kApBridgeFail) << "the status column keeps the answer";
