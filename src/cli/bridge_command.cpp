@@ -5,6 +5,7 @@
 #include "core/CodePage.h"
 #include "forms/bridge/BridgePageForm.h"
 #include "forms/bridge/BridgeWizardForm.h"
+#include "forms/bridge/bridge_verification.h"
 #include "forms/requests/ip_range.h"
 #include "forms/rules/radio_lists.h"
 #include "lang/language.h"
@@ -177,20 +178,7 @@ int RunBridge(const BridgeArgs& args, std::ostream& out, std::ostream& err) {
             }
         };
         plan.verify = [&args, address](const DeviceTarget&) {
-            Verification v;
-            v.reportIp = address;
-            v.refused = GetApStatusText(kApBridgeFail);
-            v.compare = [&args, address](const ap_info_stu& fresh) {
-                if (fresh.bridge_work_mode() != kBridgeStationMode) {
-                    return std::string("the report shows it is no station");
-                }
-                if (fresh.bridge_mac() != args.ap) {
-                    return "the report shows it bridged to " + fresh.bridge_mac();
-                }
-                return fresh.ip() == address ? std::string() : "the report gives the address " + fresh.ip();
-            };
-            v.what = GetApStatusText(kApBridgeSuccess) + ": a station of " + args.ap + " at " + address;
-            return v;
+            return BridgeVerification({args.ap, address});
         };
         return plan;
     };

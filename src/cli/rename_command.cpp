@@ -3,8 +3,8 @@
 #include "cli/command_options.h"
 #include "cli/request_batch.h"
 #include "forms/requests/rename_request.h"
+#include "forms/status/status_verification.h"
 #include "lang/language.h"
-#include "store/device_text.h"
 
 #include <iostream>
 
@@ -47,15 +47,7 @@ int RunRename(const SessionArgs& args, const std::string& mac, const std::string
         plan.send = [device, shown](IPageLink& link) {
             SendRename(link, device.record->ip(), device.mac, shown);
         };
-        plan.verify = [shown](const DeviceTarget&) {
-            Verification v;
-            v.compare = [shown](const ap_info_stu& fresh) {
-                const std::string reported = DeviceText(fresh, DeviceField::Name);
-                return reported == shown ? std::string() : "the report names it \"" + reported + "\"";
-            };
-            v.what = "fresh report names it \"" + shown + "\"";
-            return v;
-        };
+        plan.verify = [shown](const DeviceTarget&) { return RenameVerification(shown); };
         return plan;
     };
     return RunBatchCommand(args, {mac}, planner, out, err);

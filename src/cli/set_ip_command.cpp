@@ -5,6 +5,7 @@
 #include "core/CodePage.h"
 #include "forms/requests/config_blocks.h"
 #include "forms/status/CIpsetMutilForm.h"
+#include "forms/status/status_verification.h"
 #include "lang/language.h"
 
 #include <iostream>
@@ -107,14 +108,8 @@ int RunSetIp(const SessionArgs& args, const SetIpArgs& ip, const std::vector<std
             }
         };
         plan.verify = [assigned](const DeviceTarget& d) {
-            Verification v;
             const auto it = assigned->find(d.mac);
-            v.reportIp = it == assigned->end() ? std::string() : it->second;
-            v.compare = [want = v.reportIp](const ap_info_stu& fresh) {
-                return fresh.ip() == want ? std::string() : "the report gives the address " + fresh.ip();
-            };
-            v.what = "answers at " + v.reportIp;
-            return v;
+            return AddressVerification(it == assigned->end() ? std::string() : it->second);
         };
         return plan;
     };

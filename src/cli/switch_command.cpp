@@ -3,6 +3,7 @@
 #include "cli/command_options.h"
 #include "cli/request_batch.h"
 #include "forms/status/SwitchSetForm.h"
+#include "forms/status/status_verification.h"
 #include "lang/language.h"
 
 #include <iostream>
@@ -70,15 +71,7 @@ int RunSwitch(const SessionArgs& args, std::optional<bool> transparentBridge, st
             form.Save();
             worker.Join();
         };
-        plan.verify = [kind, enable](const DeviceTarget&) {
-            Verification v;
-            v.compare = [kind, enable](const ap_info_stu& fresh) {
-                return (SwitchValue(kind, fresh) != 0) == enable ? std::string()
-                                                                 : "the switch did not change";
-            };
-            v.what = std::string("fresh report shows it ") + (enable ? "on" : "off");
-            return v;
-        };
+        plan.verify = [kind, enable](const DeviceTarget&) { return SwitchVerification(kind, enable); };
         return plan;
     };
     return RunBatchCommand(args, macs, planner, out, err);

@@ -39,7 +39,7 @@ BridgePageForm::BridgePageForm(IDeviceListStore& store, IPageLink& link, IPageHo
                                IOperatorMessages& messages)
     : store_(store), link_(link), host_(host), timers_(timers), messages_(messages),
       list_(store, link, BridgeColumns(), BridgeListOptions()),
-      operateColumn_(PictureColumn(BridgeColumns())) {}
+      operateColumn_(PictureColumn(BridgeColumns())), verification_(timers, kVerifyTimer, kVerifyPollMs) {}
 
 void BridgePageForm::OnCellClicked(int row, int column) {
     const std::optional<SelectionRecord> chosen = OperateTarget(list_, row, column);
@@ -62,13 +62,15 @@ void BridgePageForm::RunWizard(const ap_info_stu& record) {
     // The answer sets "Bridge success" or "Bridge fail"; an earlier outcome must not pass for it.
     const int before = status_ ? status_->GetApStatus(target_.mac) : kApOnline;
     const bool reset = status_ && IsBridgeOutcome(before) && status_->SetApStatus(target_.mac, kApOnline);
-    const bool saved = openWizard_(record);
+    const std::optional<BridgeSave> saved = openWizard_(record);
     if (!saved) {
         if (reset && status_->GetApStatus(target_.mac) == kApOnline) {
             status_->SetApStatus(target_.mac, before); // nothing was sent: the old outcome stands
         }
         return;
     }
+    opened_ = record;
+    saved_ = *saved;
     if (status_ && outcomeShown_) {
         outcomeTicksLeft_ = kOutcomeTicks;
         timers_.StartTimer(kOutcomeTimer, kOutcomeTickMs, false);
@@ -93,9 +95,54 @@ void BridgePageForm::OnOutcomeTick() {
     } else {
         outcomeShown_(TranslateText(kBridgeNoAnswer), true);
     }
+    VerifyStation(answered ? status : 0);
+}
+
+// The answer is told at once; the station's fresh report then goes to the store, so the list
+// shows what the station now holds, and the notice says whether it confirms the bridge.
+void BridgePageForm::VerifyStation(int status) {
+    answered_ = status;
+    const std::uint64_t ticket = verification_.Begin();
+    verifyWorker_.Start(
+        [this, ticket, status, record = opened_, target = target_, save = saved_](std::stop_token stop) {
+            const AnswerBook* answers = link_.answerBook();
+            if (!answers) {
+                verification_.Put(ticket, {});
+                return;
+            }
+            DeviceOutcome outcome;
+            outcome.mac = target.mac;
+            outcome.ip = target.ip;
+            outcome.sent = {SentRequest{target.ip, KORVA_APBridgeSetRequest, {}, target.mac, {}}};
+            const bool success = status == kApBridgeSuccess;
+            // After a refusal or no answer the station stays where it was: any report tells what it holds.
+            Verification verification = success ? BridgeVerification(save) : Verification{};
+            ChangeVerifier(link_, *answers, link_.verifyTiming(), stop)
+                .VerifyReport(record, verification, ChangeVerifier::Clock::now(), outcome);
+            outcome.answer = "type " + std::to_string(KORVA_APBridgeSetRequest) + ": " +
+                             (status ? GetApStatusText(status) : std::string("none"));
+            if (!success) {
+                outcome.verified = false;
+                outcome.fault = status ? OutcomeFault::kRefused : OutcomeFault::kNoAnswer;
+            }
+            verification_.Put(ticket, {outcome});
+        });
+}
+
+void BridgePageForm::ShowVerification() {
+    const std::string lead = answered_ ? GetApStatusText(answered_) : TranslateText(kBridgeNoAnswer);
+    if (verification_.ShowOn(list_, lead) && answered_ && status_) {
+        // The fresh report carries no answer: the status column keeps the one the device gave.
+        status_->SetApStatus(target_.mac, answered_);
+        list_.RefreshCurrentPage();
+    }
 }
 
 void BridgePageForm::OnTimer(int id) {
+    if (id == kVerifyTimer) {
+        ShowVerification();
+        return;
+    }
     if (id == kOutcomeTimer) {
         OnOutcomeTick();
         return;

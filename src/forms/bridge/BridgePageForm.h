@@ -1,6 +1,8 @@
 #pragma once
 
 #include "forms/bridge/BridgeSurveyForm.h"
+#include "forms/bridge/bridge_verification.h"
+#include "forms/common/ChangeOutcome.h"
 #include "forms/common/DeviceListForm.h"
 #include "forms/common/PageWorker.h"
 #include "forms/common/bridge_seams.h"
@@ -24,9 +26,12 @@ public:
     static constexpr int kOutcomeTimer = 1001;
     static constexpr int kOutcomeTickMs = 250;
     static constexpr int kOutcomeTicks = 48;
+    // Once the answer is told: looks for the station's fresh report.
+    static constexpr int kVerifyTimer = 1002;
+    static constexpr int kVerifyPollMs = 250;
     // Runs the wizard for the device (a copy of its stored record) and returns when it closes:
-    // true when it was saved (the bridge request is on its way).
-    using WizardLauncher = std::function<bool(const ap_info_stu& device)>;
+    // what was saved (the bridge request is on its way), nothing when it was closed.
+    using WizardLauncher = std::function<std::optional<BridgeSave>(const ap_info_stu& device)>;
     // The outcome of a saved wizard, told once: the status text ("Bridge success", "Bridge
     // fail") or that the device did not answer; `failure` for all but success.
     using OutcomeShown = std::function<void(const std::string& text, bool failure)>;
@@ -70,9 +75,16 @@ private:
     OutcomeShown outcomeShown_;
     IDeviceStatusStore* status_ = nullptr;
     int outcomeTicksLeft_ = 0;
+    ap_info_stu opened_; // the station as the wizard opened it
+    BridgeSave saved_;
+    int answered_ = 0; // the status the answer set; 0 while none came
+    ChangeOutcome verification_;
     void RunWizard(const ap_info_stu& record);
     void OnOutcomeTick();
+    void VerifyStation(int status);
+    void ShowVerification();
     std::atomic<bool> requestSent_{true};
+    PageWorker verifyWorker_;
     PageWorker surveyWorker_; // last: stopped before the rest goes
 };
 

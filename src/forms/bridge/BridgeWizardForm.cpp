@@ -1,7 +1,9 @@
 #include "forms/bridge/BridgeWizardForm.h"
 
 #include "forms/config/CIPSetForm.h" // AddressingBlockOf
+#include "forms/requests/ip_range.h"
 #include "lang/language.h"
+#include "link/bytes.h"
 #include "link/log.h"
 #include "link/message_types.h"
 
@@ -43,6 +45,7 @@ BridgeWizardForm::Step BridgeWizardForm::Next() {
             ap = config_otherwl_basic{};
         }
         security_.Initialise(BridgeRadioOf(device_), ap);
+        apMac_ = mac;
         page_ = kSecurityPage;
         return Step::kMoved;
     }
@@ -85,6 +88,7 @@ void BridgeWizardForm::Save() {
     IPageLink& link = services_.link;
     // One request, sent whole even when the wizard goes away at once.
     sender_.Start([&link, target, payload](std::stop_token) { SetBridgeThreadFunc(link, target, payload); });
+    saved_ = BridgeSave{apMac_, IpText(ipBlock_.data() + ip_set_offset::kIp)};
     services_.survey.ClearOtherApInfo();
 }
 

@@ -2,6 +2,7 @@
 
 #include "forms/bridge/CBridgeIPSetForm.h"
 #include "forms/bridge/CBridgeSecureForm.h"
+#include "forms/bridge/bridge_verification.h"
 #include "forms/common/PageWorker.h"
 #include "forms/common/bridge_seams.h"
 #include "forms/common/page_services.h"
@@ -49,6 +50,8 @@ public:
     const std::optional<TabRefusal>& lastRefusal() const { return lastRefusal_; }
     // Waits for a send started by Save (tests and the owner's teardown).
     void JoinSend() { sender_.Join(); }
+    // What Save sent, once it has: the page verifies the station against it.
+    const std::optional<BridgeSave>& saved() const { return saved_; }
 
 private:
     bool Refused(std::optional<TabRefusal> refusal);
@@ -66,6 +69,8 @@ private:
     BridgeSecurityBlock securityBlock_{};
     IpPayload ipBlock_{};
     std::optional<TabRefusal> lastRefusal_;
+    std::string apMac_; // the access point ticked on the survey page
+    std::optional<BridgeSave> saved_;
     PageWorker sender_;
 };
 

@@ -103,6 +103,8 @@ void CBridgeSecureForm::Initialise(const BridgeRadio& radio, const config_otherw
         state_.security.items.insert(state_.security.items.begin() + 1,
                                      {SecurityModeKey(kSecureWep), kSecureWep});
     }
+    std::erase_if(state_.security.items,
+                  [](const ComboItem& item) { return item.data == kSecureAsReported; });
     state_.security.selected = 0;
     SelectFromAp();
     const bool bandwidthShown = InBridgeBandwidthSet(radio_.apType);
@@ -112,11 +114,15 @@ void CBridgeSecureForm::Initialise(const BridgeRadio& radio, const config_otherw
 }
 
 // A WEP access point on a device without "WEP" finds no item: "None" stays selected, and the
-// page refuses to go on (see Check).
+// page refuses to go on (see Check). A code of no known mode is shown as the access point's own,
+// selected, so that it never passes for "None" unseen; the operator picks the mode to send.
 void CBridgeSecureForm::SelectFromAp() {
     const auto row = std::find_if(kApSecurity.begin(), kApSecurity.end(),
                                   [this](const ApSecurity& s) { return s.code == ap_.secure_mode(); });
     if (row == kApSecurity.end()) {
+        if (ap_.secure_mode() != kSecureNone) {
+            AddReportedSecurity(state_.security, kSecureAsReported);
+        }
         return;
     }
     const int position = state_.security.FindData(row->mode);
@@ -190,6 +196,9 @@ std::optional<TabRefusal> CBridgeSecureForm::Check() const {
         return WarningRefusal(bridge_message::kWepNotSupported);
     }
     const int mode = SecurityMode();
+    if (mode == kSecureAsReported) {
+        return WarningRefusal(bridge_message::kReportedSecurity, static_cast<int>(C::kSecurity));
+    }
     if (mode == kSecureWep) {
         const WepPageState& wep = state_.wep;
         std::array<bool, 4> hexTypes{};

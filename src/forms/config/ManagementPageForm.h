@@ -1,11 +1,10 @@
 #pragma once
 
-#include "forms/common/ChangeVerifier.h"
+#include "forms/common/ChangeOutcome.h"
 #include "forms/common/DeviceListForm.h"
 #include "forms/common/PageWorker.h"
 #include "forms/config/pending_save.h"
 
-#include <mutex>
 #include <optional>
 
 namespace cpe {
@@ -54,12 +53,9 @@ private:
     int operateColumn_;
     ConfigTarget target_;
     PendingSave pending_;
-    ap_info_stu opened_;     // the record the dialog opened with
-    std::mutex outcomeLock_; // the worker hands the outcome to the page's timer
-    std::optional<DeviceOutcome> outcome_;
+    ap_info_stu opened_; // the record the dialog opened with
+    ChangeOutcome outcome_;
     PageWorker sendWorker_; // last: stopped before the rest goes
-
-    void ShowOutcome();
 };
 
 // The management page's eleven columns.

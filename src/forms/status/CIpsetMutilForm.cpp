@@ -1,6 +1,9 @@
 #include "forms/status/CIpsetMutilForm.h"
 
 #include "forms/rules/rule_messages.h"
+#include "forms/status/status_verification.h"
+
+#include <map>
 
 namespace cpe {
 namespace {
@@ -21,8 +24,8 @@ IpBytes Parsed(std::u32string_view text) {
 
 CIpsetMutilForm::CIpsetMutilForm(IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
                                  std::vector<SelectionRecord> queue,
-                                 const std::array<std::uint8_t, 22>& addressing)
-    : link_(link), messages_(messages), worker_(worker), queue_(std::move(queue)) {
+                                 const std::array<std::uint8_t, 22>& addressing, ChangeOutcome* outcome)
+    : link_(link), messages_(messages), worker_(worker), outcome_(outcome), queue_(std::move(queue)) {
     // Offsets within the addressing bytes: mode 0, then five addresses of four bytes.
     fields_.begin = AddressText(&addressing[1]);
     fields_.mask = AddressText(&addressing[5]);
@@ -87,14 +90,39 @@ bool CIpsetMutilForm::Save() {
     range_.dns1 = Parsed(fields_.dns1);
     range_.dns2 = Parsed(fields_.dns2);
 
-    worker_.Start([&link = link_, queue = queue_, range = range_](std::stop_token stop) {
-        SetIpThreadFunc(link, queue, range, stop);
-    });
+    if (outcome_) {
+        StartVerified();
+    } else {
+        worker_.Start([&link = link_, queue = queue_, range = range_](std::stop_token stop) {
+            SetIpThreadFunc(link, queue, range, stop);
+        });
+    }
     started_ = true;
     progressing_ = true;
     position_ = 1;
     countdown_ = kRediscoveryRounds;
     return true;
+}
+
+void CIpsetMutilForm::StartVerified() {
+    // Each device's fresh report comes from the address the range gives it.
+    std::map<std::string, std::string> assigned;
+    const std::vector<IpBytes> addresses = AssignIpRange(range_.begin, range_.end, queue_.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        assigned[queue_[i].mac] = IpBytesToText(addresses[i]);
+    }
+    const std::uint64_t ticket = outcome_->Begin();
+    worker_.Start([&link = link_, outcome = outcome_, ticket, queue = queue_, range = range_,
+                   assigned = std::move(assigned)](std::stop_token stop) {
+        outcome->SendAndJudge(
+            ticket, link, RecordsOf(queue),
+            [&](IPageLink& recorder) { SetIpThreadFunc(recorder, queue, range, stop); },
+            [&](const ap_info_stu& record) {
+                const auto it = assigned.find(record.mac());
+                return AddressVerification(it == assigned.end() ? std::string() : it->second);
+            },
+            stop);
+    });
 }
 
 bool CIpsetMutilForm::Tick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/common/ChangeOutcome.h"
 #include "forms/common/PageWorker.h"
 #include "forms/requests/ip_range.h"
 #include "forms/rules/address_rules.h"
@@ -23,9 +24,12 @@ public:
     };
 
     // `addressing`: the first queued device's 22 addressing bytes (mode, address, mask, gateway,
-    // DNS servers, one more byte); `worker`: the page's recorded range worker.
+    // DNS servers, one more byte); `worker`: the page's recorded range worker; `outcome`: where
+    // the worker leaves each device's answer and fresh report from its new address (none: the
+    // requests go unverified).
     CIpsetMutilForm(IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
-                    std::vector<SelectionRecord> queue, const std::array<std::uint8_t, 22>& addressing);
+                    std::vector<SelectionRecord> queue, const std::array<std::uint8_t, 22>& addressing,
+                    ChangeOutcome* outcome = nullptr);
 
     // One device: no end field, and the begin label reads "IP_Address".
     bool singleDevice() const { return queue_.size() <= 1; }
@@ -57,6 +61,7 @@ private:
     IPageLink& link_;
     IOperatorMessages& messages_;
     PageWorker& worker_;
+    ChangeOutcome* outcome_;
     std::vector<SelectionRecord> queue_;
     Fields fields_;
     IpRangeBuffer range_;
@@ -64,6 +69,8 @@ private:
     bool progressing_ = false;
     int position_ = 1;
     int countdown_ = kRediscoveryRounds;
+
+    void StartVerified();
 };
 
 } // namespace cpe

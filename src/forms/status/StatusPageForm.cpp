@@ -4,6 +4,7 @@
 #include "forms/requests/rename_request.h"
 #include "forms/rules/character_rules.h"
 #include "forms/status/status_columns.h"
+#include "forms/status/status_verification.h"
 #include "lang/language.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace cpe {
 StatusPageForm::StatusPageForm(IDeviceListStore& store, IPageLink& link, IOperatorMessages& messages,
                                IPageHost& host, IPageTimers& timers)
     : store_(store), link_(link), messages_(messages), host_(host), timers_(timers),
-      list_(store, link, StatusListColumns()) {}
+      list_(store, link, StatusListColumns()), outcome_(timers, kOutcomeTimer, kOutcomePollMs) {}
 
 const char* MacScanProblemText(MacScanProblem problem) {
     switch (problem) {
@@ -94,6 +95,10 @@ void StatusPageForm::Stop() {
 }
 
 void StatusPageForm::OnTimer(int id) {
+    if (id == kOutcomeTimer) {
+        outcome_.ShowOn(list_);
+        return;
+    }
     if (id == kRefreshTimer) {
         timers_.KillTimer(kRefreshTimer);
         list_.RefreshCurrentPage();
@@ -143,10 +148,17 @@ StatusPageForm::RenameResult StatusPageForm::EndRename(int row, const std::strin
     }
     shownName = accepted;
     list_.SetText(row, DeviceField::Name, shownName);
-    renameWorker_.Start([&link = link_, device, name = shownName](std::stop_token stop) {
-        if (!stop.stop_requested()) {
-            SendRename(link, device.ip, device.mac, name);
-        }
+    const std::uint64_t ticket = outcome_.Begin();
+    renameWorker_.Start([&link = link_, &outcome = outcome_, ticket, record = r->record, device,
+                         name = shownName](std::stop_token stop) {
+        outcome.SendAndJudge(
+            ticket, link, {record},
+            [&](IPageLink& to) {
+                if (!stop.stop_requested()) {
+                    SendRename(to, device.ip, device.mac, name);
+                }
+            },
+            [&](const ap_info_stu&) { return RenameVerification(name); }, stop);
     });
     ArmRefresh();
     return RenameResult::Sent;

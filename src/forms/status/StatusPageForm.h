@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/common/ChangeOutcome.h"
 #include "forms/common/DeviceListForm.h"
 #include "forms/common/PageWorker.h"
 #include "forms/requests/switch_request.h"
@@ -22,6 +23,9 @@ public:
     static constexpr int kDiscoveryTicks = 50;
     static constexpr int kRefreshTimer = 2000;
     static constexpr int kRefreshDelayMs = 2000;
+    // Looks for the outcome of a change (Set IP, a switch, a rename) while it is verified.
+    static constexpr int kOutcomeTimer = 2001;
+    static constexpr int kOutcomePollMs = 250;
 
     // `timers` may be called from worker threads (the switch workers arm the refresh).
     StatusPageForm(IDeviceListStore& store, IPageLink& link, IOperatorMessages& messages, IPageHost& host,
@@ -80,6 +84,8 @@ public:
     }
     // Arms the one-shot refresh (after a rename or a switch change).
     void ArmRefresh();
+    // Where the page's changes leave their outcome for the notice under the title.
+    ChangeOutcome& outcome() { return outcome_; }
 
 private:
     IDeviceListStore& store_;
@@ -94,6 +100,7 @@ private:
     std::string renameOld_;
     std::function<std::string()> diagnose_;
     std::string noDeviceReason_;
+    ChangeOutcome outcome_;
     // Declared last: destroyed (stopped and joined) first.
     PageWorker renameWorker_, ipWorker_, bridgeWorker_, airslotWorker_;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/common/ChangeOutcome.h"
 #include "forms/common/PageWorker.h"
 #include "forms/requests/switch_request.h"
 
@@ -13,8 +14,10 @@ namespace cpe {
 class SwitchSetForm {
 public:
     // `done` runs on the worker after its last send: the page arms its one-shot refresh there.
+    // `outcome`: where the worker leaves each device's answer and fresh report (none: the
+    // requests go unverified).
     SwitchSetForm(SwitchKind kind, IPageLink& link, PageWorker& worker, std::vector<SelectionRecord> queue,
-                  int initialValue, std::function<void()> done);
+                  int initialValue, std::function<void()> done, ChangeOutcome* outcome = nullptr);
 
     SwitchKind kind() const { return kind_; }
     const char* title() const;                   // "Set Bridge" / "AIRSLOT"
@@ -34,6 +37,7 @@ private:
     std::vector<SelectionRecord> queue_;
     int value_;
     std::function<void()> done_;
+    ChangeOutcome* outcome_;
 };
 
 } // namespace cpe

@@ -70,7 +70,7 @@ void CBridgeDlg::OnCellClicked(const QModelIndex& index) {
 }
 
 // The one place the wizard is built: the survey page is its first page.
-bool CBridgeDlg::RunWizard(const ap_info_stu& device) {
+std::optional<BridgeSave> CBridgeDlg::RunWizard(const ap_info_stu& device) {
     ISurveyStore& survey = SurveyStoreOf(services_);
     auto* surveyPage = new CBridgeSearcgAPDlg(look_, survey, *services_.link, *form_);
     PageServices services = services_;
@@ -80,10 +80,14 @@ bool CBridgeDlg::RunWizard(const ap_info_stu& device) {
     CBridgeConfigDlg wizard(services, device, form_->target(), surveyPage, *surveyPage, this);
     connect(surveyPage, &CBridgeSearcgAPDlg::nextEnabledChanged, &wizard, &CBridgeConfigDlg::SetNextEnabled);
     panel_->ShowNotice({}, false); // a new attempt: the last outcome no longer stands
-    const bool saved = services_.RunDialog(wizard) == QDialog::Accepted;
+    const bool accepted = services_.RunDialog(wizard) == QDialog::Accepted;
     // However the wizard ended, the next one starts from an empty table.
     survey.ClearOtherApInfo();
-    return saved;
+    if (!accepted) {
+        return std::nullopt;
+    }
+    // A test may accept the dialog without walking it: the page still watches for the answer.
+    return wizard.form().saved().value_or(BridgeSave{});
 }
 
 } // namespace cpe

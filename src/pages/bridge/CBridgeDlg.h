@@ -18,7 +18,7 @@ public:
     void OnCellClicked(const QModelIndex& index) override;
 
 private:
-    bool RunWizard(const ap_info_stu& device);
+    std::optional<BridgeSave> RunWizard(const ap_info_stu& device);
 };
 
 // The bridge page's "Operate" picture: the first 50 x 16 image of the language's bridge bitmap,

@@ -22,9 +22,10 @@ std::u32string Text(const QLineEdit* edit) {
 
 CIpsetMutilDlg::CIpsetMutilDlg(const ShellLook& look, IPageLink& link, IOperatorMessages& messages,
                                PageWorker& worker, std::vector<SelectionRecord> queue,
-                               const std::array<std::uint8_t, 22>& addressing, QWidget* parent)
+                               const std::array<std::uint8_t, 22>& addressing, QWidget* parent,
+                               ChangeOutcome* outcome)
     : CTDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      form_(link, messages, worker, std::move(queue), addressing) {
+      form_(link, messages, worker, std::move(queue), addressing, outcome) {
     setObjectName("CIpsetMutilDlg");
     setModal(true);
     resize(380, 330);

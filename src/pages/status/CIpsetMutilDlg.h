@@ -25,7 +25,7 @@ public:
 
     CIpsetMutilDlg(const ShellLook& look, IPageLink& link, IOperatorMessages& messages, PageWorker& worker,
                    std::vector<SelectionRecord> queue, const std::array<std::uint8_t, 22>& addressing,
-                   QWidget* parent);
+                   QWidget* parent, ChangeOutcome* outcome = nullptr);
 
     CIpsetMutilForm& form() { return form_; }
     QLineEdit* field(Field f) const { return fields_[f]; }

@@ -184,7 +184,7 @@ void CStatusDlg::OnSetIpClicked() {
         return;
     }
     CIpsetMutilDlg dialog(look_, *services_.link, messages(), form_->ipWorker(), std::move(request->queue),
-                          request->addressing, this);
+                          request->addressing, this, &form_->outcome());
     services_.RunDialog(dialog);
 }
 
@@ -193,8 +193,9 @@ void CStatusDlg::OnSwitchClicked(SwitchKind kind) {
     if (!request) {
         return;
     }
-    SwitchSetForm switchForm(kind, *services_.link, form_->switchWorker(kind), std::move(request->queue),
-                             request->initialValue, [this] { form_->ArmRefresh(); });
+    SwitchSetForm switchForm(
+        kind, *services_.link, form_->switchWorker(kind), std::move(request->queue), request->initialValue,
+        [this] { form_->ArmRefresh(); }, &form_->outcome());
     if (kind == SwitchKind::TransparentBridge) {
         CBridgeSetMultiDlg dialog(look_, switchForm, this);
         services_.RunDialog(dialog);

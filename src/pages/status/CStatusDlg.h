@@ -42,6 +42,7 @@ public:
     CTMultiPages* pager() const { return panel_->pager(); }
     QLabel* onlineLabel() const { return panel_->onlineLabel(); }
     QLabel* noDeviceReasonLabel() const { return noDeviceReason_; }
+    DeviceListPanel* panel() const { return panel_; }
     CTButtonPicture* button(int id) const; // 1003, 1004, 1005, 1006, 1001, 1074
     PageTimerSet& timers() { return *timers_; }
 

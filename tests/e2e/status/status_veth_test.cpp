@@ -67,6 +67,19 @@ TEST_F(StatusVethTest, BatchIpMovesThreeDevicesAndListsThemAtTheirNewAddresses) 
     page->form().ipWorker().Join();
 
     const std::set<std::string> expected = {"10.77.2.254", "10.77.3.1", "10.77.3.2"};
+    // Before any new search: each device's fresh report, which counts only from its new address,
+    // is stored and listed, and the notice counts them.
+    ASSERT_TRUE(WaitUntil([&] { return !list().notice().text.empty(); }, 10s));
+    EXPECT_EQ(list().notice().text, "3 of 3 devices confirmed the change");
+    EXPECT_TRUE(list().notice().confirmed);
+    std::set<std::string> listed;
+    for (const DeviceRow& row : list().rows()) {
+        if (!row.searched) {
+            listed.insert(row.cells[4]);
+        }
+    }
+    EXPECT_EQ(listed, expected);
+
     std::set<std::string> shown;
     page->OnSearchClicked();
     ASSERT_TRUE(TickUntil(

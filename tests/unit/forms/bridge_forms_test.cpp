@@ -1,7 +1,9 @@
 #include "forms/bridge/BridgePageForm.h"
 #include "forms/bridge/BridgeSurveyForm.h"
 #include "forms/bridge/survey_texts.h"
+#include "forms/requests/config_bridge.h"
 #include "link/log.h"
+#include "unit/forms/answering_link.h"
 #include "unit/forms/status_fakes.h"
 #include "unit/forms/survey_fakes.h"
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace cpe::test {
@@ -258,7 +261,7 @@ protected:
             wizards.push_back(device);
             refreshDuringWizard = host.autoRefresh;
             statusInWizard = status.GetApStatus(device.mac());
-            return saveWizard;
+            return saveWizard ? std::optional<BridgeSave>(BridgeSave{}) : std::nullopt;
         });
         page.SetOutcomeShown(
             [this](const std::string& text, bool failure) { outcomes.emplace_back(text, failure); });
@@ -453,6 +456,71 @@ TEST_F(BridgePageTest, ListReadsAndTheSurveyRequestAreLogged) {
         const std::size_t found = text.find(line + "\r\n", at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << text;
         at = found + line.size();
+    }
+}
+
+} // namespace
+} // namespace cpe::test
+
+namespace cpe::test {
+namespace {
+
+// After the answer is told, the station's fresh report (from its new address after a success)
+// goes to the store and the notice says whether it confirms the bridge; the status column keeps
+// the answer.
+TEST(BridgeVerificationTest, TheStationsFreshReportConfirmsTheAnswer) {
+    const std::string apMac = "00:aa:bb:cc:dd:01";
+    const struct {
+        int answer;
+        const char* newIp;
+        std::string told;
+        bool confirmed;
+    } cases[] = {
+        {kApBridgeSuccess, "10.0.0.9", "Bridge success; 1 of 1 devices confirmed the change", true},
+        {kApBridgeFail, "10.0.0.5",
+         "Bridge fail; 0 of 1 devices confirmed the change; 10.0.0.5 (00:11:22:33:00:04): the device refused "
+         "the change (type 7: Bridge fail)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        FakeStore store;
+        AnsweringLink link(&store);
+        FakeHost host;
+        FakeTimers timers;
+        FakeMessages messages;
+        FakeStatus status;
+        BridgePageForm page(store, link, host, timers, messages);
+        page.SetStatusStore(status);
+        std::vector<std::string> told;
+        page.SetOutcomeShown([&](const std::string& text, bool) { told.push_back(text); });
+        const ap_info_stu station = Device(4, 33);
+        store.rows = {station};
+        link.devices[station.mac()] = station;
+        page.list().RefreshCurrentPage();
+        page.SetWizardLauncher([&](const ap_info_stu& device) {
+            if (c.answer == kApBridgeSuccess) { // the station joins and takes its new address
+                ap_info_stu& joined = link.devices[device.mac()];
+                joined.set_bridge_work_mode(kBridgeStationMode);
+                joined.set_bridge_mac(apMac);
+                joined.set_ip(c.newIp);
+            }
+            status.SetStatus(device.mac(), c.answer);
+            return std::optional<BridgeSave>(BridgeSave{apMac, "10.0.0.9"});
+        });
+        page.OnCellClicked(0, 10);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], GetApStatusText(c.answer)) << "the answer is told at once";
+        for (int poll = 0; poll < 250 && timers.running(BridgePageForm::kVerifyTimer); ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            page.OnTimer(BridgePageForm::kVerifyTimer);
+        }
+        EXPECT_FALSE(timers.running(BridgePageForm::kVerifyTimer));
+        EXPECT_EQ(page.list().notice().text, c.told);
+        EXPECT_EQ(page.list().notice().confirmed, c.confirmed);
+        EXPECT_EQ(status.GetApStatus(station.mac()), c.answer);
+        EXPECT_EQ(store.rows[0].ip(), c.newIp) << "the store holds the fresh report";
+        EXPECT_EQ(page.list().rows()[0].record.ip(), c.newIp);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/CodePage.h"
 #include "forms/bridge/CBridgeIPSetForm.h"
 #include "forms/bridge/CBridgeSecureForm.h"
+#include "forms/bridge/bridge_messages.h"
 #include "forms/rules/wireless_controls.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,9 @@ struct PrefillCase {
 
 TEST(BridgeSecureForm, PreFillsSecurityAndCipherFromTheSurveyedCode) {
     const PrefillCase cases[] = {
-        {14, 6, 3, PskCipher::kTkipAes}, {14, 10, 2, PskCipher::kAes},   {14, 3, 2, PskCipher::kTkip},
-        {14, 7, 4, PskCipher::kAes},     {14, 1, 1, PskCipher::kAes},    {14, 0, 0, PskCipher::kAes},
-        {14, 42, 0, PskCipher::kAes},    {6, 9, 4, PskCipher::kTkipAes}, {6, 1, 0, PskCipher::kAes},
+        {14, 6, 3, PskCipher::kTkipAes}, {14, 10, 2, PskCipher::kAes}, {14, 3, 2, PskCipher::kTkip},
+        {14, 7, 4, PskCipher::kAes},     {14, 1, 1, PskCipher::kAes},  {14, 0, 0, PskCipher::kAes},
+        {6, 9, 4, PskCipher::kTkipAes},  {6, 1, 0, PskCipher::kAes},
     };
     for (const PrefillCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " code " << c.apCode);
@@ -75,6 +76,37 @@ TEST(BridgeSecureForm, AWepAccessPointOnADeviceWithoutWepIsRefusedWithAClearMess
     EXPECT_EQ(form.SecurityMode(), 0);
     EXPECT_FALSE(form.flags(C::kKey).visible); // the rules of "None", the selected item
     EXPECT_NE(RefusalText(form).find("does not support WEP"), std::string::npos);
+}
+
+// An access point whose code names no mode of the list is never joined as "None" unseen: its own
+// mode is shown, selected, and the page goes on only once the operator has picked one.
+TEST(BridgeSecureForm, AnUnknownSurveyedModeIsShownAsReportedAndNeverSentAsNone) {
+    CBridgeSecureForm form = Opened(14, 42);
+    const ComboList& security = form.state().security;
+    EXPECT_EQ(form.SecurityMode(), radio_code::kSecureAsReported);
+    ASSERT_EQ(security.items.size(), 6u);
+    EXPECT_EQ(security.items.back().key, "Security reported by the device");
+    EXPECT_FALSE(form.flags(C::kKey).visible);
+    BridgeSecurityBlock block;
+    block.fill(0xee);
+    const auto refusal = form.Collect(block);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->text, bridge_message::kReportedSecurity);
+    EXPECT_EQ(refusal->focus, static_cast<int>(C::kSecurity));
+    EXPECT_EQ(block, BridgeSecurityBlock{}) << "nothing is built from a refused page";
+
+    form.OnSecuritySelected(security.FindData(3)); // WPA2-PSK
+    form.state().key = U"abcd1234";
+    ASSERT_FALSE(form.Collect(block));
+    EXPECT_EQ(block[42], 3); // secure_mode WPA2-PSK
+    EXPECT_EQ(block[43], 0); // AES
+    EXPECT_EQ(std::string(block.begin() + 44, block.begin() + 52), "abcd1234");
+    EXPECT_EQ(block[108], 8); // key length
+
+    // Another access point: the item of the last one goes.
+    form.Initialise(BridgeRadioOf(Station(14)), SurveyedAp(4));
+    EXPECT_EQ(form.state().security.Data(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(form.SecurityMode(), 3);
 }
 
 TEST(BridgeSecureForm, CipherRulesFollowTheModeAndTheType) {
