@@ -28,6 +28,7 @@ struct SimDevice {
     Ipv4 console = 0;         // address of the console that last asked for the report
     double offlineUntil = -1; // rebooting until then (run clock); negative when running
     std::uint64_t epoch = 0;  // changes at every reboot so that stale timers do nothing
+    bool rebooting = false;   // a restart whose "back" has not been told yet
     bool vlanRestartPending = false;
     bool upgrading = false;
     std::uint64_t heartbeatGen = 0; // a heartbeat chain stops when this changes

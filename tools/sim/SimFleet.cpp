@@ -219,6 +219,11 @@ void SimFleet::Heartbeat(std::size_t i, std::uint64_t gen) {
 
 void SimFleet::Reboot(std::size_t i, const char* why) {
     SimDevice& dev = devices_[i];
+    if (dev.rebooting) {
+        // The last restart's time is over (the device took a request) but a busy loop has not run
+        // its "back" yet: tell it now, so that every "rebooting" has its "back".
+        ComeBack(i);
+    }
     const double silent = faults_.Scale(timing_.rebootSeconds);
     dev.offlineUntil = loop_.Now() + silent;
     ++dev.epoch;
@@ -226,18 +231,23 @@ void SimFleet::Reboot(std::size_t i, const char* why) {
     dev.managed = false;
     dev.vlanRestartPending = false;
     dev.upgrading = false;
+    dev.rebooting = true;
     Event(i, "rebooting", {{"reason", why}, {"seconds", silent}});
     const std::uint64_t epoch = dev.epoch;
     loop_.After(silent, [this, i, epoch] {
-        SimDevice& d = devices_[i];
-        if (d.epoch != epoch) {
-            return;
+        if (devices_[i].epoch == epoch && devices_[i].rebooting) {
+            ComeBack(i);
         }
-        d.offlineUntil = -1;
-        d.bootTime = loop_.Now();
-        d.upTimeAtBoot = 0;
-        Event(i, "back", {{"address", IpText(d.address)}});
     });
+}
+
+void SimFleet::ComeBack(std::size_t i) {
+    SimDevice& d = devices_[i];
+    d.rebooting = false;
+    d.offlineUntil = -1;
+    d.bootTime = loop_.Now();
+    d.upTimeAtBoot = 0;
+    Event(i, "back", {{"address", IpText(d.address)}});
 }
 
 void SimFleet::MoveTo(std::size_t i, Ipv4 addr, Ipv4 mask) {

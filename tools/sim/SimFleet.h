@@ -78,6 +78,7 @@ private:
     void StartHeartbeats(std::size_t i);
     void Heartbeat(std::size_t i, std::uint64_t gen);
     void Reboot(std::size_t i, const char* why);
+    void ComeBack(std::size_t i); // the end of a restart
     void MoveTo(std::size_t i, Ipv4 addr, Ipv4 mask);
     void Event(std::size_t i, const std::string& what, const nlohmann::json& detail = {});
     std::uint64_t Key(const Mac& mac) const;
