@@ -19,8 +19,8 @@ using namespace cpe;
 
 class EmptyStore final : public IDeviceListStore {
 public:
-    bool GetApInfoList(int, const std::string&, int, int, bool, std::vector<ap_info_stu>& list, int& pageCount,
-                       int& onlineCount) override {
+    bool GetApInfoList(int, const std::string&, int, int, bool, std::vector<ap_info_stu>& list,
+                       int& pageCount, int& onlineCount) override {
         list.clear();
         pageCount = 0;
         onlineCount = 0;
