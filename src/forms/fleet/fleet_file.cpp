@@ -253,6 +253,10 @@ std::optional<FleetFile> ParseFleetFile(std::string_view text, const std::string
         error = name + ":" + std::to_string(LineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0)) +
                 ": not JSON (" + e.what() + ")";
         return std::nullopt;
+    } catch (const Json::exception& e) {
+        // A number beyond what a double holds, and the like: not a file export writes.
+        error = name + ": not JSON (" + e.what() + ")";
+        return std::nullopt;
     }
     return Reader(name, positions, error).Read(root);
 }

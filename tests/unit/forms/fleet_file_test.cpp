@@ -20,6 +20,7 @@ TEST(FleetFileTest, RefusesAFileWithOneMessageNamingTheFileLineAndKey) {
         {"", "f.json:1: not JSON"},
         {"{\"devices\": [\n  {\"mac\": \"02:00:00:00:00:01\",\n   \"ssid\": \"a\",,\n}]}",
          "f.json:3: not JSON"},
+        {"{\"devices\": [1e999999]}", "f.json: not JSON"},
         {"[]", "f.json: expected {\"devices\": [ ... ]}"},
         {"{\"devices\": {}}", "f.json: expected {\"devices\": [ ... ]}"},
         {"{\"devices\": [], \"extra\": 1}", "f.json: unknown key \"extra\" (only \"devices\")"},
