@@ -1,12 +1,15 @@
 // cpe-cli's command line: every command registers under its name, the shared options parse and
 // read in --help as an operator types them, and a MAC is checked while the line is parsed.
 #include "cli/adapters_command.h"
+#include "cli/apply_command.h"
 #include "cli/bridge_command.h"
 #include "cli/command_options.h"
 #include "cli/configure_command.h"
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
+#include "cli/export_command.h"
 #include "cli/maintenance_command.h"
+#include "cli/plan_command.h"
 #include "cli/rename_command.h"
 #include "cli/serve_command.h"
 #include "cli/set_ip_command.h"
@@ -26,7 +29,8 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
     for (auto make :
          {MakeListCommand, MakeScanMacCommand, MakeConfigureCommand, MakeRenameCommand, MakeSetIpCommand,
           MakeSwitchCommand, MakeSurveyCommand, MakeBridgeCommand, MakeRebootCommand, MakeRestoreCommand,
-          MakeUpgradeCommand, MakeAdaptersCommand, MakeDoctorCommand, MakeServeCommand}) {
+          MakeUpgradeCommand, MakeAdaptersCommand, MakeDoctorCommand, MakeServeCommand, MakeExportCommand,
+          MakePlanCommand, MakeApplyCommand}) {
         all.push_back(make());
     }
     return all;
@@ -75,6 +79,9 @@ TEST(CliCommandsTest, EachCommandLineChoosesExactlyItsCommand) {
         {{"adapters", "--loopback", "--format", "csv"}, "adapters"},
         {{"doctor", "--loopback"}, "doctor"},
         {{"serve", "--listen", "127.0.0.1:0"}, "serve"},
+        {{"export", "02:00:00:00:00:01", "--model", "14", "--format", "CSV", "--with-secrets"}, "export"},
+        {{"plan", "fleet.json", "--format", "json"}, "plan"},
+        {{"apply", "fleet.json", "--yes", "--parallel", "8"}, "apply"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Parse(c.line), c.chosen) << c.line.front();
@@ -156,7 +163,9 @@ TEST(CliCommandsTest, EveryCommandsHelpShowsTheFormatAsWords) {
         const std::string help = sub->help();
         EXPECT_EQ(help.find("->"), std::string::npos) << sub->get_name() << help;
         if (help.find("--format") != std::string::npos) {
-            EXPECT_NE(help.find("--format table|json|csv"), std::string::npos) << sub->get_name() << help;
+            // An export is a file to read back: JSON or CSV only.
+            const char* words = sub->get_name() == "export" ? "--format json|csv" : "--format table|json|csv";
+            EXPECT_NE(help.find(words), std::string::npos) << sub->get_name() << help;
         }
     }
 }
