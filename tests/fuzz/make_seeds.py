@@ -147,6 +147,20 @@ def main():
     # No text line at all: the device texts are empty views without any characters behind them.
     write("fuzz_agent_request", "no-text", b"GET\n/metrics")
 
+    # fuzz_campaign_state: state files as cpe-cli writes them, one by hand, and spoilt ones.
+    device = (b'{"mac":"00:1B:2C:3D:4E:50","state":"%s","ip":"10.0.0.2","version_before":"2G-V2.1.7",'
+              b'"version":"%s","reason":"%s","sent":%d,"size":50000}')
+    written = (b'{"file": "fw-9.bin", "model": 14, "devices": [\n'
+               + device % (b"upgraded", b"2G-V2.1.8", b"", 50000) + b',\n'
+               + device.replace(b"50", b"51", 1) % (b"failed", b"", b"not back with a new version within 130 s", 0)
+               + b',\n' + device.replace(b"50", b"52", 1) % (b"transferring", b"", b"", 4096) + b'\n]}\n')
+    write("fuzz_campaign_state", "written", written)
+    write("fuzz_campaign_state", "by-hand", b'{\n  "file": "\xe5\x9b\xba\xe4\xbb\xb6.bin",\n  "model": 257,\n'
+          b'  "devices": [\n    {\n      "mac": "00:1B:2C:3D:4E:53",\n      "state": "pending"\n    }\n  ]\n}\n')
+    write("fuzz_campaign_state", "bad-state", written.replace(b'"failed"', b'"broken"'))
+    write("fuzz_campaign_state", "bad-size", written.replace(b'"size":50000', b'"size":-1', 1))
+    write("fuzz_campaign_state", "empty", b'{"file": "", "model": 0, "devices": []}')
+
     # fuzz_tftp_request: read requests with options, and replies.
     write("fuzz_tftp_request", "rrq-options", b"\x00\x01firmware.bin\x00octet\x00blksize\x001428\x00tsize\x000\x00timeout\x003\x00")
     write("fuzz_tftp_request", "rrq-netascii", b"\x00\x01sub/notes.txt\x00netascii\x00")

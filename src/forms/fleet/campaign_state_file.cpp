@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
@@ -77,6 +78,11 @@ int DeviceKeyLine(const std::string& text, std::size_t device, const std::string
 int TopKeyLine(const std::string& text, const std::string& key) {
     const std::size_t at = text.find("\"" + key + "\"");
     return LineAt(text, at == std::string::npos ? 0 : at);
+}
+
+// A type code travels in 16 bits of the header; a larger number would be cut to another model.
+bool IsTypeCode(const nlohmann::json& j) {
+    return j.is_number_unsigned() && j.get<std::uint64_t>() <= std::numeric_limits<std::uint16_t>::max();
 }
 
 std::string Where(const std::string& name, int line, const std::string& key) {
@@ -187,7 +193,7 @@ std::optional<CampaignRecord> ParseCampaignState(const std::string& text, const 
     for (const char* key : {"file", "model", "devices"}) {
         const auto it = j.find(key);
         const bool ok = it != j.end() && (std::string(key) == "file"    ? it->is_string()
-                                          : std::string(key) == "model" ? it->is_number_integer()
+                                          : std::string(key) == "model" ? IsTypeCode(*it)
                                                                         : it->is_array());
         if (!ok) {
             const char* what = it == j.end()                 ? "missing"
