@@ -3,6 +3,7 @@
 #include "cli/display_width.h"
 #include "cli/request_fields.h"
 #include "core/CodePage.h"
+#include "core/csv_writer.h"
 #include "store/device_text.h"
 
 #include <algorithm>
@@ -14,20 +15,6 @@ namespace {
 std::string ListVersion(const ap_info_stu& r) {
     std::string v = DeviceText(r, DeviceField::Version);
     return v.substr(0, v.find('\n'));
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n\r") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
 }
 
 std::string Plain(const nlohmann::ordered_json& value) {
@@ -93,19 +80,17 @@ void WriteRows(std::ostream& out, const std::vector<nlohmann::ordered_json>& row
         return;
     }
     if (format == OutputFormat::Csv) {
-        std::string line;
+        std::vector<std::string> fields;
         for (const auto& [key, value] : (rows.empty() ? csvKeys : rows.front()).items()) {
-            line += (line.empty() ? "" : ",") + key;
+            fields.push_back(key);
         }
-        out << line << "\n";
+        WriteCsvRow(out, fields);
         for (const auto& row : rows) {
-            line.clear();
-            bool first = true;
+            fields.clear();
             for (const auto& [key, value] : row.items()) {
-                line += (first ? "" : ",") + CsvField(Plain(value));
-                first = false;
+                fields.push_back(Plain(value));
             }
-            out << line << "\n";
+            WriteCsvRow(out, fields);
         }
         return;
     }
