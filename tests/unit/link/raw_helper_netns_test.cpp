@@ -30,7 +30,7 @@ struct Outcome {
     std::string output;
 };
 
-Outcome Run(const std::string& command) {
+Outcome RunCommand(const std::string& command) {
     Outcome outcome;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) {
@@ -48,7 +48,7 @@ Outcome Run(const std::string& command) {
 
 // The helper's run ended with `status`; else the failure shows its output.
 void ExpectStatus(const std::string& command, int status) {
-    const Outcome outcome = Run(command);
+    const Outcome outcome = RunCommand(command);
     EXPECT_EQ(outcome.status, status) << command << "\n" << outcome.output;
 }
 
@@ -64,7 +64,7 @@ TEST(RawFrameHelperProgram, SendsRefusesAndNamesTheMissingPrivilege) {
     ExpectStatus(helper + " ../lo " + RawFrameToHex(Frame()), kRawUsage);
     ExpectStatus(helper + " lo", kRawUsage);
 
-    if (Run("command -v capsh").status != 0) {
+    if (RunCommand("command -v capsh").status != 0) {
         GTEST_SKIP() << "capsh (libcap2-bin) is needed to drop the privilege";
     }
     ExpectStatus("capsh --drop=cap_net_raw -- -c '" + helper + " lo " + RawFrameToHex(Frame()) + "'",
