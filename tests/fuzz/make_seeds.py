@@ -147,6 +147,15 @@ def main():
     # No text line at all: the device texts are empty views without any characters behind them.
     write("fuzz_agent_request", "no-text", b"GET\n/metrics")
 
+    # fuzz_csv_writer: fields split by NUL, rows by 0x01; device names as the fleet has them.
+    def rows(*lines):
+        return b"\x01".join(b"\x00".join(fields) for fields in lines)
+    write("fuzz_csv_writer", "names", rows([b"mac", b"ap_name", b"ip"],
+                                           [b"00:1B:2C:3D:4E:50", b"roof, north", b"10.0.0.2"],
+                                           [b"00:1B:2C:3D:4E:51", b'say "hi"', b""],
+                                           [b"00:1B:2C:3D:4E:52", b"two\nlines\r\n", b"\xe5\xa1\x94\xe6\xa5\xbc-\xe4\xb8\x9c"]))
+    write("fuzz_csv_writer", "edges", rows([b""], [b"", b""], [b'"'], [b'""', b",", b"\r"], [b" lead", b"trail "]))
+
     # fuzz_campaign_state: state files as cpe-cli writes them, one by hand, and spoilt ones.
     device = (b'{"mac":"00:1B:2C:3D:4E:50","state":"%s","ip":"10.0.0.2","version_before":"2G-V2.1.7",'
               b'"version":"%s","reason":"%s","sent":%d,"size":50000}')
