@@ -80,6 +80,18 @@ int TopKeyLine(const std::string& text, const std::string& key) {
     return LineAt(text, at == std::string::npos ? 0 : at);
 }
 
+// Where the token the library quotes in `message` ('...') first stands in the text; 0 when the
+// message quotes none.
+std::size_t QuotedTokenAt(const std::string& text, const std::string& message) {
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open == std::string::npos || close <= open + 1) {
+        return 0;
+    }
+    const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
+    return at == std::string::npos ? 0 : at;
+}
+
 // A type code travels in 16 bits of the header; a larger number would be cut to another model.
 bool IsTypeCode(const nlohmann::json& j) {
     return j.is_number_unsigned() && j.get<std::uint64_t>() <= std::numeric_limits<std::uint16_t>::max();
@@ -183,6 +195,11 @@ std::optional<CampaignRecord> ParseCampaignState(const std::string& text, const 
     } catch (const nlohmann::json::parse_error& e) {
         why = name + ": line " + std::to_string(LineAt(text, e.byte == 0 ? 0 : e.byte - 1)) + ": not JSON (" +
               e.what() + ")";
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for any number type: the library names the token, not its place.
+        why = name + ": line " + std::to_string(LineAt(text, QuotedTokenAt(text, e.what()))) +
+              ": not JSON (" + e.what() + ")";
         return std::nullopt;
     }
     if (!j.is_object()) {

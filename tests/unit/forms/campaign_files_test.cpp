@@ -95,6 +95,7 @@ TEST(CampaignStateFile, UnusableFilesNameTheLineAndKey) {
         {"\"state\": \"upgraded\"}", "\"state\": \"upgraded\", \"sent\": -1}",
          "s.json: line 2, key \"sent\": must be a whole number of bytes"},
         {"\"devices\": [", "\"devices\": {", "s.json: line 2: not JSON"},
+        {"\"state\": \"failed\"}", "\"state\": \"failed\", \"sent\": 1e999}", "s.json: line 3: not JSON"},
     };
     for (const Case& c : cases) {
         std::string text = good;
