@@ -168,6 +168,8 @@ def main():
           b'  "devices": [\n    {\n      "mac": "00:1B:2C:3D:4E:53",\n      "state": "pending"\n    }\n  ]\n}\n')
     write("fuzz_campaign_state", "bad-state", written.replace(b'"failed"', b'"broken"'))
     write("fuzz_campaign_state", "bad-size", written.replace(b'"size":50000', b'"size":-1', 1))
+    # A number beyond any number type: the library throws something other than a parse error.
+    write("fuzz_campaign_state", "number-overflow", written.replace(b'"sent":0', b'"sent":1.1e453', 1))
     write("fuzz_campaign_state", "empty", b'{"file": "", "model": 0, "devices": []}')
 
     # fuzz_tftp_request: read requests with options, and replies.
