@@ -170,6 +170,8 @@ def main():
     write("fuzz_campaign_state", "bad-size", written.replace(b'"size":50000', b'"size":-1', 1))
     # A number beyond any number type: the library throws something other than a parse error.
     write("fuzz_campaign_state", "number-overflow", written.replace(b'"sent":0', b'"sent":1.1e453', 1))
+    # An escaped line break in a value that the refusal quotes.
+    write("fuzz_campaign_state", "escaped-line-break", written.replace(b'"transferring"', b'"tr\\nsferring"', 1))
     write("fuzz_campaign_state", "empty", b'{"file": "", "model": 0, "devices": []}')
 
     # fuzz_tftp_request: read requests with options, and replies.

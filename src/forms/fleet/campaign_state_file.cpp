@@ -127,7 +127,8 @@ bool ReadDevice(const nlohmann::json& j, CampaignDevice& d, std::string& badKey,
     const auto state = CampaignStateFromName(j["state"].get<std::string>());
     if (!state) {
         badKey = "state";
-        what = "\"" + j["state"].get<std::string>() + "\" is not a device state";
+        // Quoted as JSON writes it, so a line break in the value cannot split the message.
+        what = j["state"].dump() + " is not a device state";
         return false;
     }
     d.state = *state;
