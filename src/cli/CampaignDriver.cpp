@@ -138,15 +138,23 @@ void CampaignDriver::ReadAnswers() {
                 session_.link().SendPacketMutilcast(d.ip, KORVA_APUpgradeStateRequest, {}, d.mac, true);
             }
             scheduler_.OnReport(i, a->result);
-        } else if (a->type == kConfigGetRequest && d.state == CampaignState::Returning) {
+        } else if (a->type == kConfigGetRequest &&
+                   (d.state == CampaignState::Returning || d.state == CampaignState::Installing)) {
             w.reportedAt = Clock::now();
             const ap_info_stu fresh = BuildApInfoFromReport(a->packet);
+            const std::string version = FirstLine(DeviceText(fresh, DeviceField::Version));
             const auto found = setup_.upTimes.find(d.mac);
             const auto since = static_cast<std::uint32_t>(Elapsed() + 1);
             const bool lowerUpTime =
                 found != setup_.upTimes.end() && fresh.up_time() + kUpTimeSlack < found->second + since;
-            if (w.silent || lowerUpTime) {
-                scheduler_.OnReturned(i, FirstLine(DeviceText(fresh, DeviceField::Version)));
+            if (d.state == CampaignState::Installing) {
+                if (lowerUpTime) {
+                    scheduler_.OnRestarted(i, version);
+                }
+            } else if (lowerUpTime || (w.silent && version != d.versionBefore)) {
+                // An unanswered ask alone may be a lost datagram: with the old version and an
+                // up-time that runs on, the device has not restarted yet.
+                scheduler_.OnReturned(i, version);
             }
         }
     }
@@ -168,10 +176,13 @@ void CampaignDriver::AskReturning() {
     for (std::size_t i = 0; i < watch_.size(); ++i) {
         const CampaignDevice& d = scheduler_.devices()[i];
         Watch& w = watch_[i];
-        if (d.state != CampaignState::Returning || (w.asked && now - w.askedAt < kAskPeriod)) {
+        // An installing device is asked as well: its report of the result may be lost on the
+        // way, and its up-time then shows the restart that follows the install.
+        const bool asking = d.state == CampaignState::Returning || d.state == CampaignState::Installing;
+        if (!asking || (w.asked && now - w.askedAt < kAskPeriod)) {
             continue;
         }
-        if (w.asked && w.reportedAt < w.askedAt) {
+        if (d.state == CampaignState::Returning && w.asked && w.reportedAt < w.askedAt) {
             w.silent = true;
         }
         w.asked = true;

@@ -67,7 +67,7 @@ private:
     void Start(std::size_t index);
     void ReadAnswers();
     void ReadTransfers();
-    void AskReturning();
+    void AskReturning(); // and the installing devices
     void OnChange(std::size_t index);
     void WriteState();
     double Elapsed() const;

@@ -154,6 +154,7 @@ void AcTransmitManage::Shutdown() {
     }
     shutDown_ = true;
     StopThreads();
+    WriteHeartbeatSummary(true); // the running period's heartbeats, which no later check will tell
     table_.ForEach(true, [this](const ManagedAp& e) { SendUnmanageLocked(e); });
     int fd = socketDiscoverSend_.exchange(-1);
     CloseSocket(fd);

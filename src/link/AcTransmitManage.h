@@ -174,7 +174,7 @@ private:
     // Counts one heartbeat for the summary (unless every one is logged on its own).
     void CountHeartbeat(bool managed, std::uint8_t state);
     // Writes the summary line once its minute is over.
-    void WriteHeartbeatSummary();
+    void WriteHeartbeatSummary(bool closing = false);
     void SendUnmanageLocked(const ManagedAp& entry);
 };
 

@@ -216,8 +216,9 @@ void AcTransmitManage::CountHeartbeat(bool managed, std::uint8_t state) {
     heartbeatSummary_.Count(sender, options_.clock ? options_.clock() : HeartbeatSummary::Clock::now());
 }
 
-void AcTransmitManage::WriteHeartbeatSummary() {
-    auto line = heartbeatSummary_.Take(options_.clock ? options_.clock() : HeartbeatSummary::Clock::now());
+void AcTransmitManage::WriteHeartbeatSummary(bool closing) {
+    auto line =
+        heartbeatSummary_.Take(options_.clock ? options_.clock() : HeartbeatSummary::Clock::now(), closing);
     if (line) {
         CPE_LOG(line->failures ? kLogError : kLogInfo, "%s", line->text.c_str());
     }

@@ -26,9 +26,9 @@ void HeartbeatSummary::CountAcknowledgements(std::uint64_t sent, std::uint64_t f
     tally_.failed += failed;
 }
 
-std::optional<HeartbeatSummary::Line> HeartbeatSummary::Take(Clock::time_point now) {
+std::optional<HeartbeatSummary::Line> HeartbeatSummary::Take(Clock::time_point now, bool closing) {
     std::lock_guard lock(mutex_);
-    if (!start_ || now - *start_ < period_) {
+    if (!start_ || (now - *start_ < period_ && !closing)) {
         return std::nullopt;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - *start_).count();

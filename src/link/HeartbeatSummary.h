@@ -30,8 +30,9 @@ public:
         bool failures = false; // some acknowledgement could not be sent: an ERROR line
     };
     // The line of the period that ended by `now`, once; nothing while the period runs or when no
-    // heartbeat came in it. The next period starts at the next heartbeat.
-    std::optional<Line> Take(Clock::time_point now);
+    // heartbeat came in it. The next period starts at the next heartbeat. `closing` ends the
+    // running period at `now` (at shutdown), so its heartbeats are told as well.
+    std::optional<Line> Take(Clock::time_point now, bool closing = false);
 
 private:
     struct Tally {

@@ -147,6 +147,33 @@ def main():
     # No text line at all: the device texts are empty views without any characters behind them.
     write("fuzz_agent_request", "no-text", b"GET\n/metrics")
 
+    # fuzz_csv_writer: fields split by NUL, rows by 0x01; device names as the fleet has them.
+    def rows(*lines):
+        return b"\x01".join(b"\x00".join(fields) for fields in lines)
+    write("fuzz_csv_writer", "names", rows([b"mac", b"ap_name", b"ip"],
+                                           [b"00:1B:2C:3D:4E:50", b"roof, north", b"10.0.0.2"],
+                                           [b"00:1B:2C:3D:4E:51", b'say "hi"', b""],
+                                           [b"00:1B:2C:3D:4E:52", b"two\nlines\r\n", b"\xe5\xa1\x94\xe6\xa5\xbc-\xe4\xb8\x9c"]))
+    write("fuzz_csv_writer", "edges", rows([b""], [b"", b""], [b'"'], [b'""', b",", b"\r"], [b" lead", b"trail "]))
+
+    # fuzz_campaign_state: state files as cpe-cli writes them, one by hand, and spoilt ones.
+    device = (b'{"mac":"00:1B:2C:3D:4E:50","state":"%s","ip":"10.0.0.2","version_before":"2G-V2.1.7",'
+              b'"version":"%s","reason":"%s","sent":%d,"size":50000}')
+    written = (b'{"file": "fw-9.bin", "model": 14, "devices": [\n'
+               + device % (b"upgraded", b"2G-V2.1.8", b"", 50000) + b',\n'
+               + device.replace(b"50", b"51", 1) % (b"failed", b"", b"not back with a new version within 130 s", 0)
+               + b',\n' + device.replace(b"50", b"52", 1) % (b"transferring", b"", b"", 4096) + b'\n]}\n')
+    write("fuzz_campaign_state", "written", written)
+    write("fuzz_campaign_state", "by-hand", b'{\n  "file": "\xe5\x9b\xba\xe4\xbb\xb6.bin",\n  "model": 257,\n'
+          b'  "devices": [\n    {\n      "mac": "00:1B:2C:3D:4E:53",\n      "state": "pending"\n    }\n  ]\n}\n')
+    write("fuzz_campaign_state", "bad-state", written.replace(b'"failed"', b'"broken"'))
+    write("fuzz_campaign_state", "bad-size", written.replace(b'"size":50000', b'"size":-1', 1))
+    # A number beyond any number type: the library throws something other than a parse error.
+    write("fuzz_campaign_state", "number-overflow", written.replace(b'"sent":0', b'"sent":1.1e453', 1))
+    # An escaped line break in a value that the refusal quotes.
+    write("fuzz_campaign_state", "escaped-line-break", written.replace(b'"transferring"', b'"tr\\nsferring"', 1))
+    write("fuzz_campaign_state", "empty", b'{"file": "", "model": 0, "devices": []}')
+
     # fuzz_tftp_request: read requests with options, and replies.
     write("fuzz_tftp_request", "rrq-options", b"\x00\x01firmware.bin\x00octet\x00blksize\x001428\x00tsize\x000\x00timeout\x003\x00")
     write("fuzz_tftp_request", "rrq-netascii", b"\x00\x01sub/notes.txt\x00netascii\x00")

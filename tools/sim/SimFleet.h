@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,7 +94,13 @@ private:
     EventLog& events_;
     AddressAdder addAddress_;
     std::atomic<bool> stopping_{false};
-    std::vector<std::jthread> transfers_;
+    // One fetch thread per upgrade; a finished one is joined and dropped when the next starts, so
+    // a long run with many upgrades holds only the fetches under way.
+    struct Transfer {
+        std::atomic<bool> done{false};
+        std::jthread thread;
+    };
+    std::list<Transfer> transfers_;
     std::uint64_t received_ = 0, sent_ = 0, lost_ = 0, rejected_ = 0;
     // Datagrams that reached the request listener, by message type, and how many of them the
     // loss fault then dropped.

@@ -255,7 +255,9 @@ void SimFleet::Upgrade(std::size_t i, const Datagram& d, Ipv4 console) {
             const double spread =
                 1.0 + static_cast<double>(i % kTransferSpreadSteps) / (kTransferSpreadSteps - 1);
             const double least = loop_.Now() + faults_.Scale(timing_.transferSeconds * spread);
-            transfers_.emplace_back([this, i, epoch, console, req, local, port, least] {
+            transfers_.remove_if([](const Transfer& t) { return t.done.load(); });
+            Transfer& transfer = transfers_.emplace_back();
+            transfer.thread = std::jthread([this, &transfer, i, epoch, console, req, local, port, least] {
                 const TftpResult res = TftpFetch(local, console, port, req.file, stopping_);
                 if (!stopping_) {
                     loop_.Post([this, i, epoch, console, req, res, least] {
@@ -264,6 +266,7 @@ void SimFleet::Upgrade(std::size_t i, const Datagram& d, Ipv4 console) {
                         });
                     });
                 }
+                transfer.done = true;
             });
         },
         faults_.Scale(1.0));

@@ -117,6 +117,15 @@ void CampaignScheduler::OnReturned(std::size_t index, const std::string& version
     CheckStop();
 }
 
+void CampaignScheduler::OnRestarted(std::size_t index, const std::string& version) {
+    if (index >= devices_.size() || devices_[index].state != CampaignState::Installing) {
+        return;
+    }
+    devices_[index].phaseTicks = 0;
+    Move(index, CampaignState::Returning);
+    OnReturned(index, version);
+}
+
 void CampaignScheduler::Tick() {
     ++tick_;
     for (std::size_t i = 0; i < devices_.size(); ++i) {

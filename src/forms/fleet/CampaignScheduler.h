@@ -50,6 +50,9 @@ public:
     void OnReport(std::size_t index, int result);
     // The device is back after its restart and reports `version`.
     void OnReturned(std::size_t index, const std::string& version);
+    // The device restarted after the whole file reached it, but its report of the result never
+    // arrived (a datagram lost on the way): the version it is back with tells how it ended.
+    void OnRestarted(std::size_t index, const std::string& version);
     // One second passed.
     void Tick();
     // Ctrl-C: no new device starts; running ones finish.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
@@ -79,6 +80,23 @@ int TopKeyLine(const std::string& text, const std::string& key) {
     return LineAt(text, at == std::string::npos ? 0 : at);
 }
 
+// Where the token the library quotes in `message` ('...') first stands in the text; 0 when the
+// message quotes none.
+std::size_t QuotedTokenAt(const std::string& text, const std::string& message) {
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open == std::string::npos || close <= open + 1) {
+        return 0;
+    }
+    const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
+    return at == std::string::npos ? 0 : at;
+}
+
+// A type code travels in 16 bits of the header; a larger number would be cut to another model.
+bool IsTypeCode(const nlohmann::json& j) {
+    return j.is_number_unsigned() && j.get<std::uint64_t>() <= std::numeric_limits<std::uint16_t>::max();
+}
+
 std::string Where(const std::string& name, int line, const std::string& key) {
     return name + ": line " + std::to_string(line) + ", key \"" + key + "\": ";
 }
@@ -109,7 +127,8 @@ bool ReadDevice(const nlohmann::json& j, CampaignDevice& d, std::string& badKey,
     const auto state = CampaignStateFromName(j["state"].get<std::string>());
     if (!state) {
         badKey = "state";
-        what = "\"" + j["state"].get<std::string>() + "\" is not a device state";
+        // Quoted as JSON writes it, so a line break in the value cannot split the message.
+        what = j["state"].dump() + " is not a device state";
         return false;
     }
     d.state = *state;
@@ -178,6 +197,11 @@ std::optional<CampaignRecord> ParseCampaignState(const std::string& text, const 
         why = name + ": line " + std::to_string(LineAt(text, e.byte == 0 ? 0 : e.byte - 1)) + ": not JSON (" +
               e.what() + ")";
         return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for any number type: the library names the token, not its place.
+        why = name + ": line " + std::to_string(LineAt(text, QuotedTokenAt(text, e.what()))) +
+              ": not JSON (" + e.what() + ")";
+        return std::nullopt;
     }
     if (!j.is_object()) {
         why = name + ": line 1: the state file must be a JSON object";
@@ -187,7 +211,7 @@ std::optional<CampaignRecord> ParseCampaignState(const std::string& text, const 
     for (const char* key : {"file", "model", "devices"}) {
         const auto it = j.find(key);
         const bool ok = it != j.end() && (std::string(key) == "file"    ? it->is_string()
-                                          : std::string(key) == "model" ? it->is_number_integer()
+                                          : std::string(key) == "model" ? IsTypeCode(*it)
                                                                         : it->is_array());
         if (!ok) {
             const char* what = it == j.end()                 ? "missing"

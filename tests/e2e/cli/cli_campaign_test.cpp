@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <spawn.h>
@@ -41,7 +42,7 @@ protected:
         std::ofstream(PathIn("fw-9.bin"), std::ios::binary) << std::string(50000, 'f');
     }
 
-    std::vector<std::string> Campaign(std::vector<std::string> more) {
+    std::vector<std::string> Campaign(std::vector<std::string> more, const char* searchSeconds = "2") {
         std::vector<std::string> args = {"upgrade",
                                          "--file",
                                          PathIn("fw-9.bin"),
@@ -49,7 +50,7 @@ protected:
                                          std::to_string(kModel),
                                          "--loopback",
                                          "--seconds",
-                                         "2",
+                                         searchSeconds,
                                          "--tftp-port",
                                          std::to_string(kTftpPort),
                                          "--format",
@@ -172,6 +173,76 @@ TEST_F(CliCampaignTest, StateFileSkipsTheUpgradedAndRetriesFailedOnlyWhenAsked) 
         total += count;
     }
     EXPECT_EQ(total, 7);
+}
+
+// A fifth of all datagrams lost, both ways: every device the search found ends upgraded or failed
+// with its reason, no request goes out more often than the retransmission budget allows, nothing
+// goes to a device the search did not find, and the state file says what the devices did.
+TEST_F(CliCampaignTest, TwentyPercentLossEveryDeviceEndsUpgradedOrFailedWithItsReason) {
+    constexpr std::size_t kDevices = 40;
+    constexpr int kRetransmissions = 2; // the fixture's Setting.ini
+    StartFleet(kDevices, {"--loss", "0.2"});
+    const std::string state = PathIn("campaign.json");
+    // Ticks of 200 ms: a device that never hears its request fails within 24 s, not 120 s. The
+    // search runs three discovery passes, as an operator would on a link known to be poor.
+    const auto run = Cli(Campaign({"--all", "--parallel", "10", "--canary", "0", "--max-failures", "1000",
+                                   "--state", state, "--tick-ms", "200"},
+                                  "7"));
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    const auto summary = Summary(run.out);
+    EXPECT_EQ(run.rc, summary["failed"] == 0 ? 0 : 1) << run.err;
+    const std::size_t found = summary["devices"].size();
+    ASSERT_GT(found, 0u) << run.out;
+    EXPECT_EQ(summary["upgraded"].get<std::size_t>() + summary["failed"].get<std::size_t>(), found)
+        << summary.dump();
+
+    Events().Refresh();
+    std::map<std::string, nlohmann::json> recorded;
+    const auto stateFile = nlohmann::json::parse(Slurp(state));
+    for (const auto& device : stateFile["devices"]) {
+        recorded[device["mac"]] = device;
+    }
+    EXPECT_EQ(recorded.size(), found) << Slurp(state);
+    std::set<std::string> inCampaign;
+    for (const auto& device : summary["devices"]) {
+        inCampaign.insert(device["mac"].get<std::string>());
+    }
+    for (const auto& line : Events().Matching({{"dir", "rx"}, {"msg_type", 11}})) {
+        EXPECT_TRUE(inCampaign.count(line.value("mac", ""))) << "asked but not found: " << line.dump();
+    }
+    for (const auto& device : summary["devices"]) {
+        const std::string mac = device["mac"];
+        // Lost ones included: the simulator logs a datagram before it drops it.
+        const std::size_t asked = Events().Count({{"dir", "rx"}, {"mac", mac}, {"msg_type", 11}});
+        EXPECT_GE(asked, 1u) << mac;
+        EXPECT_LE(asked, 1u + kRetransmissions) << mac << ": asked beyond the retransmission budget";
+        const std::size_t upgraded = Events().Count({{"event", "state"}, {"mac", mac}, {"what", "upgraded"}});
+        EXPECT_LE(Events().Count({{"event", "state"}, {"mac", mac}, {"what", "upgrade"}}), 1u) << mac;
+        if (device["state"] == "upgraded") {
+            EXPECT_EQ(upgraded, 1u) << mac;
+            EXPECT_NE(device["version"], device["version_before"]) << device.dump();
+        } else {
+            EXPECT_EQ(device["state"], "failed") << device.dump();
+            EXPECT_FALSE(device["reason"].get<std::string>().empty()) << device.dump();
+            EXPECT_EQ(upgraded, 0u) << mac << " upgraded but reported failed: " << device.dump();
+        }
+        ASSERT_TRUE(recorded.count(mac)) << mac;
+        EXPECT_EQ(recorded[mac]["state"], device["state"]) << mac;
+        EXPECT_EQ(recorded[mac]["reason"], device["reason"]) << mac;
+    }
+    std::size_t resultsLost = 0; // type-12 success reports the loss took: the restart told the result
+    for (const auto& line : Events().Matching({{"dir", "lost"}, {"msg_type", 12}, {"payload", "02"}})) {
+        resultsLost += inCampaign.count(line.value("mac", ""));
+    }
+    std::cout << "[ figures  ] loss 20%: found " << found << " of " << kDevices << "; upgraded "
+              << summary["upgraded"] << ", failed " << summary["failed"] << " in " << summary["wall_seconds"]
+              << " s; success reports lost " << resultsLost << "\n";
+    for (const auto& device : summary["devices"]) {
+        if (device["state"] == "failed") {
+            std::cout << "[ figures  ]   " << device["mac"].get<std::string>() << ": "
+                      << device["reason"].get<std::string>() << "\n";
+        }
+    }
 }
 
 // Process ids of file servers serving `folder`.

@@ -96,12 +96,13 @@ TEST(DoctorNetns, AdapterListingShowsTheNamespacesEthernetAdapter) {
     if (const char* in = std::getenv("CPE_IN_NETNS"); !in || std::string(in) != "1") {
         GTEST_SKIP() << "changes interfaces: only inside scripts/netns-run";
     }
-    if (std::system(
-            "ip link add cpedoc0 type veth peer name cpedoc1 2>/dev/null && "
-            "ip addr add 10.77.0.2/24 dev cpedoc0 && ip link set cpedoc1 up && ip link set cpedoc0 up") !=
-        0) {
+    // A kernel without veth skips; once the pair exists, every further step must work.
+    if (std::system("ip link add cpedoc0 type veth peer name cpedoc1 2>/dev/null") != 0) {
         GTEST_SKIP() << "no veth pair in this namespace";
     }
+    ASSERT_EQ(std::system("ip addr add 10.77.0.2/24 dev cpedoc0 && ip link set cpedoc1 up && "
+                          "ip link set cpedoc0 up"),
+              0);
     DoctorOptions options;
     options.readCommand = [](const std::vector<std::string>&) { return std::optional<std::string>(""); };
     const auto results = RunDoctor(options);

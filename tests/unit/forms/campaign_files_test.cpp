@@ -88,11 +88,15 @@ TEST(CampaignStateFile, UnusableFilesNameTheLineAndKey) {
     };
     const Case cases[] = {
         {"\"failed\"", "\"done\"", "s.json: line 3, key \"state\": \"done\" is not a device state"},
+        {"\"failed\"", "\"fail\\ned\"", "s.json: line 3, key \"state\": \"fail\\ned\" is not a device state"},
         {"\"mac\": \"02:00:00:00:00:02\", ", "", "s.json: line 3, key \"mac\": missing"},
         {"\"model\": 14", "\"model\": \"14\"", "s.json: line 1, key \"model\": must be a type code"},
+        {"\"model\": 14", "\"model\": 4294967310", "s.json: line 1, key \"model\": must be a type code"},
+        {"\"model\": 14", "\"model\": -14", "s.json: line 1, key \"model\": must be a type code"},
         {"\"state\": \"upgraded\"}", "\"state\": \"upgraded\", \"sent\": -1}",
          "s.json: line 2, key \"sent\": must be a whole number of bytes"},
         {"\"devices\": [", "\"devices\": {", "s.json: line 2: not JSON"},
+        {"\"state\": \"failed\"}", "\"state\": \"failed\", \"sent\": 1e999}", "s.json: line 3: not JSON"},
     };
     for (const Case& c : cases) {
         std::string text = good;

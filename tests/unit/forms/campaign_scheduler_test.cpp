@@ -161,6 +161,25 @@ TEST(CampaignScheduler, InterruptStartsNothingNewAndWaitsForTheRunning) {
     EXPECT_EQ(s.counts().notStarted, 8);
 }
 
+TEST(CampaignScheduler, RestartAfterTheWholeFileTellsTheResultWhoseReportWasLost) {
+    CampaignScheduler s(Devices(3), Limits(3, 0));
+    s.Next();
+    s.OnRestarted(0, "V9"); // still fetching: a restart says nothing yet
+    EXPECT_EQ(s.devices()[0].state, CampaignState::Transferring);
+    for (std::size_t i = 0; i < 3; ++i) {
+        s.OnTransfer(i, {100, 100, true, false});
+    }
+    s.OnRestarted(0, "V9");
+    EXPECT_EQ(s.devices()[0].state, CampaignState::Upgraded);
+    EXPECT_EQ(s.devices()[0].version, "V9");
+    s.OnRestarted(1, s.devices()[1].versionBefore);
+    EXPECT_EQ(s.devices()[1].state, CampaignState::Failed);
+    EXPECT_EQ(s.devices()[1].reason, "came back with the same version V1.0.1");
+    s.OnReport(2, kSuccess);
+    s.OnRestarted(2, "V9"); // reported: its return is OnReturned's
+    EXPECT_EQ(s.devices()[2].state, CampaignState::Returning);
+}
+
 TEST(CampaignScheduler, LateOrStrayReportsChangeNothing) {
     CampaignScheduler s(Devices(2), Limits(1, 0));
     s.OnReport(1, kSuccess); // not started

@@ -101,6 +101,22 @@ TEST_F(HeartbeatLog, OneSummaryLineAMinuteWithCountsPerDeviceState) {
     EXPECT_NE(text.find("heartbeats in the last 60 s: 13 from reported devices"), std::string::npos) << text;
 }
 
+TEST_F(HeartbeatLog, ShutdownTellsThePeriodThatWasRunning) {
+    auto link = MakeLink(false);
+    Heartbeats(*link, 25s); // 5 rounds, the last at 20 s
+    link->CheckManageApHeartbeat();
+    EXPECT_EQ(Count(Contents(), "heartbeats in the last"), 0u);
+    link->Shutdown();
+    const std::string text = Contents();
+    ASSERT_EQ(Count(text, "heartbeats in the last"), 1u) << text;
+    EXPECT_NE(text.find("heartbeats in the last 25 s: 5 from reported devices, 5 from searched devices, "
+                        "5 from devices not managed (not acknowledged); 0 acknowledgements sent\r\n"),
+              std::string::npos)
+        << text;
+    link.reset();
+    EXPECT_EQ(Count(Contents(), "heartbeats in the last"), 1u) << "told once";
+}
+
 TEST_F(HeartbeatLog, LogHeartbeatsKeepsALineForEachAcknowledgementAndNoSummary) {
     auto link = MakeLink(true);
     Heartbeats(*link, 120s);

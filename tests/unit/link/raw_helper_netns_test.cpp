@@ -1,5 +1,6 @@
 #include "link/raw_frame_send.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -23,9 +24,32 @@ RawDiscoverFrame Frame() {
     return frame;
 }
 
-int Status(const std::string& command) {
-    const int rc = std::system((command + " 2>/dev/null").c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+// How a command ended, with what it wrote, so a failed check shows the helper's own words.
+struct Outcome {
+    int status = -1; // exit status; -1 when it did not exit (a signal ended it)
+    std::string output;
+};
+
+Outcome RunCommand(const std::string& command) {
+    Outcome outcome;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        outcome.output = "popen failed";
+        return outcome;
+    }
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        outcome.output.append(buffer, n);
+    }
+    const int rc = ::pclose(pipe);
+    outcome.status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return outcome;
+}
+
+// The helper's run ended with `status`; else the failure shows its output.
+void ExpectStatus(const std::string& command, int status) {
+    const Outcome outcome = RunCommand(command);
+    EXPECT_EQ(outcome.status, status) << command << "\n" << outcome.output;
 }
 
 TEST(RawFrameHelperProgram, SendsRefusesAndNamesTheMissingPrivilege) {
@@ -36,15 +60,15 @@ TEST(RawFrameHelperProgram, SendsRefusesAndNamesTheMissingPrivilege) {
     const std::string helper = Helper().string();
     RawDiscoverFrame forged = Frame();
     forged[raw_offset::kPayload + 4] = 9; // another message type
-    EXPECT_EQ(Status(helper + " lo " + RawFrameToHex(forged)), kRawUsage);
-    EXPECT_EQ(Status(helper + " ../lo " + RawFrameToHex(Frame())), kRawUsage);
-    EXPECT_EQ(Status(helper + " lo"), kRawUsage);
+    ExpectStatus(helper + " lo " + RawFrameToHex(forged), kRawUsage);
+    ExpectStatus(helper + " ../lo " + RawFrameToHex(Frame()), kRawUsage);
+    ExpectStatus(helper + " lo", kRawUsage);
 
-    if (Status("command -v capsh >/dev/null") != 0) {
+    if (RunCommand("command -v capsh").status != 0) {
         GTEST_SKIP() << "capsh (libcap2-bin) is needed to drop the privilege";
     }
-    EXPECT_EQ(Status("capsh --drop=cap_net_raw -- -c '" + helper + " lo " + RawFrameToHex(Frame()) + "'"),
-              kRawDenied);
+    ExpectStatus("capsh --drop=cap_net_raw -- -c '" + helper + " lo " + RawFrameToHex(Frame()) + "'",
+                 kRawDenied);
 }
 
 TEST(RawFrameHelperProgram, MissingHelperIsAnError) {
