@@ -362,7 +362,9 @@ void FillWideFleet(test::FakeStore& store) {
         std::snprintf(mac, sizeof mac, "ae:%02x:dc:8b:%02x:fe", 0xb0 + i, 0xd0 + i);
         r.set_mac(mac);
         r.set_ip("192.168.200." + std::to_string(200 + i));
-        r.set_version("V3.10.28-build20260" + std::to_string(100 + i));
+        // Some devices report their version over two lines: the number and the build date.
+        r.set_version(i % 5 == 3 ? "V6.7.161\nBuild 2025-03-12"
+                                 : "V3.10.28-build20260" + std::to_string(100 + i));
         store.rows.push_back(r);
     }
 }
@@ -446,6 +448,7 @@ TEST_F(MainWindowTest, IdentityColumnsShowWholeAt1366By768) {
             ++checked;
             for (int r = 0; r < model->rowCount(); ++r) {
                 const QString text = model->index(r, c).data().toString();
+                EXPECT_FALSE(text.contains('\n')) << "one line per cell";
                 EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(text) + 8)
                     << pageId << " " << header.toStdString() << " " << text.toStdString();
             }

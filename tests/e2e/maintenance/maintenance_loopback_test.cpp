@@ -183,8 +183,9 @@ TEST_F(MaintenanceLoopbackTest, RebootSendsTheAccessPointFirstFollowsTheStatusAn
     EXPECT_TRUE(page->form().list().notice().confirmed);
     EXPECT_TRUE(AllShow("Online", 3)) << "status " << (StatusCells().empty() ? "none" : StatusCells()[0]);
     EXPECT_EQ(page->panel()->noticeLabel()->text().toStdString(), "3 of 3 devices confirmed the change");
-    EXPECT_GE(Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", kPlain}}), 2u)
-        << "a report request after the return";
+    Events().Refresh();
+    EXPECT_GE(Events().Count({{"dir", "rx"}, {"msg_type", 2}, {"mac", kPlain}}), 3u)
+        << "the first search's, the return's and the fresh one";
 
     // The final search and the refresh a second later list them again.
     EXPECT_TRUE(Until([&] { return AllShow("Online", 3); }, 20s,
