@@ -280,5 +280,32 @@ TEST_F(MaintenanceLoopbackTest, ADeviceThatDoesNotComeBackIsNamedInTheNotice) {
               QString("color: rgb(%1,%2,%3)").arg(fail.red()).arg(fail.green()).arg(fail.blue()));
 }
 
+// A device that answers its reboot with a failure is named with its answer; nothing is awaited.
+TEST_F(MaintenanceLoopbackTest, ARefusedRebootIsToldWithTheAnswer) {
+    StartSim({"--loopback", "--devices", "2", "--seed", "3", "--time-scale", "0.05", "--fail", "9"});
+    OpenDrivenPage<CRebootDlg>();
+    DiscoverAll(2);
+    emit page->grid()->horizontalHeader()->sectionClicked(0);
+    answer = [&](QDialog& d) {
+        auto& wait = dynamic_cast<CWaitDlg&>(d);
+        EXPECT_TRUE(Events().WaitFor(
+            [&](const auto&) {
+                return Events().Count({{"dir", "tx"}, {"msg_type", 9}}) >= 2;
+            },
+            10s));
+        RunWaitToTheEnd(wait);
+        return wait.result();
+    };
+    page->OnActionClicked();
+    const std::string notice = AwaitNotice(20s);
+    EXPECT_EQ(notice.rfind("0 of 2 devices confirmed the change; ", 0), 0u) << notice;
+    for (const DeviceRow& row : page->form().list().rows()) {
+        EXPECT_NE(notice.find(row.record.mac() + "): the device refused the change (type 9: "),
+                  std::string::npos)
+            << notice;
+    }
+    EXPECT_FALSE(page->form().list().notice().confirmed);
+}
+
 } // namespace
 } // namespace cpe::e2e
