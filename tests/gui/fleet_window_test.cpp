@@ -2,9 +2,14 @@
 #include "e2e/harness/sanitizer_build.h"
 #include "engine/PageLinkAdapter.h"
 #include "forms/common/page_ids.h"
+#include "lang/language.h"
 #include "link/AcTransmitManage.h"
+#include "page_screenshots.h"
+#include "pages/bridge/CBridgeDlg.h"
+#include "pages/common/CTabbedEditorDlg.h"
 #include "pages/config/CManagementDlg.h"
 #include "pages/console_pages.h"
+#include "pages/maintenance/CMaintenancePageDlg.h"
 #include "pages/status/CStatusDlg.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
@@ -166,6 +171,131 @@ TEST(FleetWindowTest, MacScanInLoopbackModeFindsTheOneDevice) {
     status->OnScanMacClicked(); // stop
     EXPECT_STREQ(status->form().scanButtonText(), "ScanMac");
     main.close();
+    manager.Shutdown();
+    EXPECT_EQ(sim.Stop(), 0) << sim.StderrText();
+}
+
+// The screenshot pass over a fleet of 30 simulated devices (one list page): every page at the
+// default size and maximised on a 1366 x 768 screen, and the dialogs the pages open, in English
+// and Chinese (build/screenshots/fleet/). Nothing is sent: every dialog is closed unsaved.
+TEST(FleetWindowTest, ScreenshotsOfEveryPageAndDialogOverTheFleet) {
+    constexpr int kShotFleet = 30;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    e2e::SimProcess sim(CPE_SIM);
+    std::string why;
+    ASSERT_TRUE(sim.Start({"--devices", std::to_string(kShotFleet), "--loopback", "--seed", "7"},
+                          std::chrono::seconds(20), why))
+        << why;
+    CSqlManagement store(home.path().toStdString());
+    DeviceStoreAdapter<CSqlManagement> adapter(store);
+    LinkOptions options;
+    options.loopback = true;
+    AcTransmitManage manager(adapter, options);
+    ASSERT_TRUE(manager.Init(3, 2000)) << manager.error();
+    PageLinkAdapter link(manager);
+    PageStoreAdapter devices(store);
+    ShellLook look;
+    look.appDir = std::getenv("CPE_BIN_DIR") ? std::getenv("CPE_BIN_DIR") : CPE_DEFAULT_BIN_DIR;
+    look.versionLabel = "V1.0.0.0";
+    const QString dir = QString(CPE_SCREENSHOT_DIR) + "/fleet";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QString suffix;
+    // Refusals and questions are answered here (no box would close by itself offscreen).
+    class Unasked final : public IOperatorMessages {
+    public:
+        void ShowMessage(const std::string& text, MessageIcon, bool) override { ADD_FAILURE() << text; }
+    } messages;
+    // Every dialog a page opens is written as it shows, then closed unsaved (tabbed editors tab
+    // by tab).
+    PageServices pages;
+    pages.link = &link;
+    pages.store = &devices;
+    pages.status = &devices;
+    pages.survey = &devices;
+    pages.look = &look;
+    pages.messages = &messages;
+    pages.runDialog = [&](QDialog& dialog) {
+        dialog.show();
+        QTest::qWait(10);
+        const QString name = dialog.metaObject()->className();
+        const QString base = dir + "/dialog_" + name.section("::", -1);
+        if (auto* editor = qobject_cast<CTabbedEditorDlg*>(&dialog)) {
+            for (int tab = 0; tab < editor->tabCount(); ++tab) {
+                editor->SelectTab(tab);
+                QTest::qWait(5);
+                EXPECT_TRUE(dialog.grab().save(QString("%1_tab%2%3.png").arg(base).arg(tab).arg(suffix)));
+            }
+        } else {
+            EXPECT_TRUE(dialog.grab().save(base + suffix + ".png"));
+        }
+        return int(QDialog::Rejected);
+    };
+    MainServices services;
+    services.trayAvailable = false;
+    for (std::uint32_t lcid : {kLcidEnglishUs, kLcidChineseSimplified}) {
+        look.lcid = static_cast<int>(LoadLanguage(look.appDir, lcid).lcid);
+        suffix = lcid == kLcidChineseSimplified ? "_zh" : "";
+        services.pages = ConsolePages(look, pages);
+        CApplicationDlg main(look, services);
+        main.show();
+        auto* status = dynamic_cast<CStatusDlg*>(main.container()->page(kPageStatus));
+        ASSERT_NE(status, nullptr);
+        if (lcid == kLcidEnglishUs) {
+            status->OnSearchClicked();
+            QElapsedTimer timer;
+            timer.start();
+            auto reported = [&] {
+                const auto& rows = status->form().list().rows();
+                return std::count_if(rows.begin(), rows.end(),
+                                     [](const DeviceRow& r) { return !r.searched; });
+            };
+            while (reported() < kShotFleet && timer.elapsed() < 30000) {
+                QTest::qWait(250);
+                status->RefreshList();
+            }
+            status->OnSearchClicked(); // stop the discovery ticks
+            ASSERT_EQ(reported(), kShotFleet);
+        }
+        test::SaveEveryPage(main, dir, lcid == kLcidChineseSimplified);
+
+        // The dialogs: the status page's batch dialogs on three ticked devices, the
+        // configuration dialog, the bridge page's survey, the upgrade dialog.
+        main.menu()->Choose(0);
+        main.container()->OnSwitchTimer();
+        for (int row = 0; row < 3; ++row) {
+            status->OnCellClicked(status->grid()->model()->index(row, 0));
+        }
+        status->OnSetIpClicked();
+        status->OnSwitchClicked(SwitchKind::TransparentBridge);
+        status->OnSwitchClicked(SwitchKind::Airslot);
+        main.container()->SwitchTo(kPageManagement);
+        main.container()->OnSwitchTimer();
+        auto* management = dynamic_cast<CManagementDlg*>(main.container()->page(kPageManagement));
+        ASSERT_NE(management, nullptr);
+        management->OnCellClicked(
+            management->panel()->grid()->model()->index(0, management->form().operateColumn()));
+        main.container()->SwitchTo(kPageBridge);
+        main.container()->OnSwitchTimer();
+        auto* bridge = dynamic_cast<CBridgeDlg*>(main.container()->page(kPageBridge));
+        ASSERT_NE(bridge, nullptr);
+        for (int row = 0; row < bridge->panel()->grid()->model()->rowCount(); ++row) {
+            // The first station's "Operate" opens the survey.
+            if (bridge->form().list().rows()[static_cast<std::size_t>(row)].record.work_mode() == 2) {
+                bridge->OnCellClicked(
+                    bridge->panel()->grid()->model()->index(row, bridge->form().operateColumn()));
+                break;
+            }
+        }
+        main.container()->SwitchTo(kPageUpgrade);
+        main.container()->OnSwitchTimer();
+        auto* upgrade = dynamic_cast<CMaintenancePageDlg*>(main.container()->page(kPageUpgrade));
+        ASSERT_NE(upgrade, nullptr);
+        upgrade->OnCellClicked(upgrade->grid()->model()->index(0, 0));
+        upgrade->OnActionClicked();
+        main.close();
+    }
+    LoadLanguage(look.appDir, kLcidEnglishUs);
     manager.Shutdown();
     EXPECT_EQ(sim.Stop(), 0) << sim.StderrText();
 }

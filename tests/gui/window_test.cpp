@@ -2,6 +2,7 @@
 #include "forms/common/IDeviceLink.h"
 #include "forms/common/page_ids.h"
 #include "lang/language.h"
+#include "page_screenshots.h"
 #include "pages/console_pages.h"
 #include "shell/widgets/CTButtonPicture.h"
 #include "shell/widgets/CTMultiPages.h"
@@ -14,6 +15,7 @@
 #include "shell/window/translate_window.h"
 #include "unit/forms/status_fakes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -319,6 +321,36 @@ TEST_F(MainWindowTest, HelpMenuOpensThePackAddressesAsFiles) {
     EXPECT_TRUE(QFile::exists(opened[0].toLocalFile()));
 }
 
+// The keyboard's orange frame shows on a menu button only once the keyboard is used, and then
+// on the button of the page shown; the mouse takes it away again.
+TEST_F(MainWindowTest, MenuFocusFrameFollowsTheKeyboardOnly) {
+    CApplicationDlg main(TestLook(), Services(false));
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    CMenuDlg* menu = main.menu();
+    auto framed = [menu] {
+        std::vector<int> buttons;
+        for (int i = 0; i < menu->buttonCount(); ++i) {
+            if (menu->button(i)->showsFocusFrame()) {
+                buttons.push_back(i);
+            }
+        }
+        return buttons;
+    };
+    EXPECT_EQ(framed(), std::vector<int>{}) << "no frame at start";
+    QTest::mouseClick(menu->button(3), Qt::LeftButton);
+    EXPECT_TRUE(menu->button(3)->checkedFlag());
+    EXPECT_EQ(framed(), std::vector<int>{});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(framed(), std::vector<int>{4});
+    QTest::keyClick(menu->button(4), Qt::Key_Space);
+    EXPECT_TRUE(menu->button(4)->checkedFlag());
+    EXPECT_EQ(framed(), std::vector<int>{4});
+    QTest::mouseClick(menu->button(1), Qt::LeftButton);
+    EXPECT_EQ(framed(), std::vector<int>{});
+}
+
 // Grabs the window as it renders on the offscreen platform, in English and in Chinese, so
 // reviewers can look at it (build/screenshots/).
 // A fleet whose identity texts are as long as real ones get.
@@ -330,7 +362,9 @@ void FillWideFleet(test::FakeStore& store) {
         std::snprintf(mac, sizeof mac, "ae:%02x:dc:8b:%02x:fe", 0xb0 + i, 0xd0 + i);
         r.set_mac(mac);
         r.set_ip("192.168.200." + std::to_string(200 + i));
-        r.set_version("V3.10.28-build20260" + std::to_string(100 + i));
+        // Some devices report their version over two lines: the number and the build date.
+        r.set_version(i % 5 == 3 ? "V6.7.161\nBuild 2025-03-12"
+                                 : "V3.10.28-build20260" + std::to_string(100 + i));
         store.rows.push_back(r);
     }
 }
@@ -414,6 +448,7 @@ TEST_F(MainWindowTest, IdentityColumnsShowWholeAt1366By768) {
             ++checked;
             for (int r = 0; r < model->rowCount(); ++r) {
                 const QString text = model->index(r, c).data().toString();
+                EXPECT_FALSE(text.contains('\n')) << "one line per cell";
                 EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(text) + 8)
                     << pageId << " " << header.toStdString() << " " << text.toStdString();
             }
@@ -425,30 +460,13 @@ TEST_F(MainWindowTest, IdentityColumnsShowWholeAt1366By768) {
 // Every page at the default size and as a maximised 1366 x 768 window, English and Chinese.
 TEST_F(MainWindowTest, ScreenshotsOfEveryPageAtBothSizes) {
     FillWideFleet(store);
-    const QString dir = QString(CPE_SCREENSHOT_DIR) + "/window_sizes";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const std::pair<int, const char*> pages[] = {
-        {kPageStatus, "status"},          {kPageManagement, "management"},   {kPageBridge, "bridge"},
-        {kPageReboot, "reboot"},          {kPageUpgrade, "upgrade"},         {kPageRestore, "restore"},
-        {kPageSystemTool, "system_tool"}, {kPageInstallHelp, "install_help"}};
     for (std::uint32_t lcid : {kLcidEnglishUs, kLcidChineseSimplified}) {
         ShellLook look = TestLook();
         look.lcid = static_cast<int>(LoadLanguage(look.appDir, lcid).lcid);
         CApplicationDlg main(look, Services(false));
         main.show();
-        for (const QSize size : {CApplicationDlg::DefaultSize(), QSize(1366, 768)}) {
-            main.resize(size);
-            for (const auto& [pageId, name] : pages) {
-                main.container()->SwitchTo(pageId);
-                main.container()->OnSwitchTimer();
-                QTest::qWait(5);
-                const QString file =
-                    QString("%1_%2%3.png")
-                        .arg(name, size == CApplicationDlg::DefaultSize() ? "default" : "1366x768",
-                             lcid == kLcidChineseSimplified ? "_zh" : "");
-                EXPECT_TRUE(main.grab().save(dir + "/" + file)) << file.toStdString();
-            }
-        }
+        test::SaveEveryPage(main, QString(CPE_SCREENSHOT_DIR) + "/window_sizes",
+                            lcid == kLcidChineseSimplified);
     }
     LoadLanguage(TestLook().appDir, kLcidEnglishUs);
 }

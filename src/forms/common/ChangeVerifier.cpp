@@ -46,6 +46,10 @@ std::string Why(const DeviceOutcome& o) {
         return Format(CPE_TR("%s: the device refused the change (%s)"), who, o.answer);
     case OutcomeFault::kReportDiffers:
         return Format(CPE_TR("%s: the fresh report differs (%s)"), who, o.detail);
+    case OutcomeFault::kNotBack:
+        return Format(CPE_TR("%s: did not come back within the wait"), who);
+    case OutcomeFault::kUpgradeFailed:
+        return Format(CPE_TR("%s: upgrade failed (%s)"), who, o.detail);
     case OutcomeFault::kNone:
         break;
     }

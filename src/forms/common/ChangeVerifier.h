@@ -33,7 +33,9 @@ struct Verification {
 };
 
 // Why a device did not confirm a change.
-enum class OutcomeFault { kNone, kNotFound, kNoAnswer, kRefused, kReportDiffers };
+// kNotBack: a restarted device was not back within the wait; kUpgradeFailed: the firmware did not
+// install (the detail says why, translated).
+enum class OutcomeFault { kNone, kNotFound, kNoAnswer, kRefused, kReportDiffers, kNotBack, kUpgradeFailed };
 
 // What a change did to one device: the requests, the answers and the verification.
 struct DeviceOutcome {

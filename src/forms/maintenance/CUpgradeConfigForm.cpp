@@ -295,6 +295,19 @@ const char* CUpgradeConfigForm::ResultText(const DeviceState& device) const {
     }
 }
 
+std::vector<UpgradeRunResult> CUpgradeConfigForm::Results() const {
+    std::vector<UpgradeRunResult> results;
+    if (phase_ == Phase::Choosing) {
+        return results;
+    }
+    for (const DeviceState& device : devices_) {
+        if (device.entry.type == chosenModel()) {
+            results.push_back({device.entry, device.furthest, device.transfer && device.transfer->failed});
+        }
+    }
+    return results;
+}
+
 const char* CUpgradeConfigForm::phaseLabel() const {
     return phase_ == Phase::Upgrading || (phase_ == Phase::Closed && upgradeTick_ > 0)
                ? CPE_TR("Firmware upgrading progress")

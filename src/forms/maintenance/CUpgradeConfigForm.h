@@ -2,6 +2,7 @@
 
 #include "forms/common/PageWorker.h"
 #include "forms/maintenance/file_server.h"
+#include "forms/maintenance/restart_outcome.h"
 #include "forms/requests/upgrade_request.h"
 
 #include <optional>
@@ -82,6 +83,8 @@ public:
     }
     // What the ended run did to the device: "Upgraded", or why not (English key).
     const char* ResultText(const DeviceState& device) const;
+    // What the run did to each device of the chosen model (none before the run started).
+    std::vector<UpgradeRunResult> Results() const;
     int searchesLeft() const { return searchesLeft_; }
     PageWorker& worker() { return worker_; }
 

@@ -61,6 +61,10 @@ QColor DeviceListModel::StatusColour(int status) const {
     return colours_.statusOnline.isValid() ? colours_.statusOnline : colours_.text;
 }
 
+QString CellText(const std::string& text) {
+    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 const ListColumn& DeviceListModel::Column(int column) const {
     return form_.columns()[static_cast<std::size_t>(column)];
 }
@@ -77,7 +81,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         if (kind == CellKind::Check || kind == CellKind::Picture) {
             return {};
         }
-        return QString::fromStdString(row->cells[static_cast<std::size_t>(index.column())]);
+        return CellText(row->cells[static_cast<std::size_t>(index.column())]);
     case Qt::ToolTipRole: // the whole text of cells the column is too narrow for
         if (kind == CellKind::Text || kind == CellKind::Serial) {
             const std::string& text = row->cells[static_cast<std::size_t>(index.column())];

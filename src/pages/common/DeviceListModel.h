@@ -56,4 +56,8 @@ private:
     QColor StatusColour(int status) const;
 };
 
+// A cell's text on its one line: a text a device reports over two lines (a version and its
+// build date) shows them side by side instead of the first line cut.
+QString CellText(const std::string& text);
+
 } // namespace cpe

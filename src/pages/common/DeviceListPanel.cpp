@@ -173,8 +173,7 @@ void DeviceListPanel::FitColumns() {
         text.push_back(columns[c].kind == CellKind::Text);
         for (const DeviceRow& row : form_.rows()) {
             if (text.back() && c < row.cells.size()) {
-                const int whole =
-                    cellMetrics.horizontalAdvance(QString::fromStdString(row.cells[c])) + kCellRoom;
+                const int whole = cellMetrics.horizontalAdvance(CellText(row.cells[c])) + kCellRoom;
                 wanted[c] = std::max(wanted[c], whole);
             }
         }

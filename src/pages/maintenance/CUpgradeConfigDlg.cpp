@@ -17,7 +17,8 @@ namespace cpe {
 namespace {
 
 enum DeviceColumn { kIpColumn, kMacColumn, kStatusColumn, kTransferColumn, kResultColumn, kDeviceColumns };
-constexpr int kDeviceColumnWidths[kDeviceColumns] = {100, 126, 96, 60, 120};
+// Together narrower than the table, so no scroll bar appears under the five columns.
+constexpr int kDeviceColumnWidths[kDeviceColumns] = {100, 126, 96, 60, 110};
 constexpr int kWidth = 540;
 constexpr int kInner = kWidth - 40;
 

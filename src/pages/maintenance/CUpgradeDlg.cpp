@@ -25,12 +25,15 @@ void CUpgradeDlg::RunOperationDialog() {
         }
         dialog_ = &dialog;
         server_ = &server;
+        form().BeginUpgradeRun(selection);
         if (!file.empty()) {
             dialog.StartWith(file);
         }
         services().RunDialog(dialog);
         dialog_ = nullptr;
         server_ = nullptr;
+        // Judged once the page's search after the dialog has found the devices again.
+        form().AddUpgradeResults(dialog.form().Results());
         // The dialog's form has stopped the server; this makes sure on every path out.
         server.Stop();
         another = dialog.nextChosen();

@@ -8,6 +8,7 @@
 #include "shell/window/CChildDlg.h"
 #include "shell/window/translate_window.h"
 
+#include <QShowEvent>
 #include <algorithm>
 
 namespace cpe {
@@ -54,6 +55,7 @@ void CMenuDlg::Choose(int index) {
     if (index < 0 || index >= buttonCount()) {
         return;
     }
+    chosen_ = index;
     for (int i = 0; i < buttonCount(); ++i) {
         button(i)->SetCheckedFlag(i == index);
     }
@@ -66,6 +68,16 @@ void CMenuDlg::Choose(int index) {
     }
     if (container_) {
         container_->SwitchTo(pageIds_[static_cast<std::size_t>(index)]);
+    }
+}
+
+void CMenuDlg::showEvent(QShowEvent* event) {
+    CTDialog::showEvent(event);
+    // A window's first focus comes as if by Tab, which would draw the keyboard's frame on the
+    // first button before any key was pressed and keep it there while other pages show. The
+    // chosen page's button takes the focus as a click would; Tab draws the frame from there.
+    if (!window()->focusWidget()) {
+        button(chosen_)->setFocus(Qt::OtherFocusReason);
     }
 }
 

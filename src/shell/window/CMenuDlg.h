@@ -30,11 +30,15 @@ public:
     CTButtonPicture* button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
     CTStatic* versionLabel() const { return version_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::vector<int> pageIds_;
     std::vector<CTButtonPicture*> buttons_;
     CTStatic* version_ = nullptr;
     CChildDlg* container_ = nullptr;
+    int chosen_ = 0;
 };
 
 } // namespace cpe

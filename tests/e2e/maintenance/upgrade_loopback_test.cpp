@@ -85,6 +85,11 @@ protected:
         Events().Refresh();
         return Events().Count(fields);
     }
+    // The page's own timers run meanwhile: the outcome timer puts the notice up by itself.
+    std::string AwaitNotice(std::chrono::milliseconds timeout) {
+        Until([&] { return !page->form().list().notice().text.empty(); }, timeout);
+        return page->form().list().notice().text;
+    }
     const DeviceRow* Row(const std::string& mac) {
         for (const DeviceRow& row : page->form().list().rows()) {
             if (row.record.mac() == mac) {
@@ -215,6 +220,11 @@ TEST_F(UpgradeLoopbackTest, DevicesFetchTheFileReportAndComeBackWithTheirNewVers
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));
+    // Once back, both are asked for a fresh report: the notice tells it and the list shows the
+    // new versions without another search.
+    EXPECT_EQ(AwaitNotice(30s), "2 of 2 devices confirmed the change");
+    EXPECT_NE(Cell(kFirst, DeviceField::Version), oldFirst);
+    EXPECT_NE(Cell(kSecond, DeviceField::Version), oldSecond);
     // The page's search and refresh after the dialog list them again, upgraded.
     EXPECT_TRUE(Until(
         [&] {
@@ -261,6 +271,13 @@ TEST_F(UpgradeLoopbackTest, AFailingDeviceShowsUpgradeFailAndTheDialogClosesAtTh
     page->OnActionClicked();
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Alive(pid));
+    const std::string notice = AwaitNotice(10s);
+    EXPECT_EQ(notice.rfind("0 of 2 devices confirmed the change; ", 0), 0u) << notice;
+    for (const std::string& mac : {kFirst, kSecond}) {
+        EXPECT_NE(notice.find(mac + "): upgrade failed (the device reported a failure)"), std::string::npos)
+            << notice;
+    }
+    EXPECT_FALSE(page->form().list().notice().confirmed);
 }
 
 } // namespace

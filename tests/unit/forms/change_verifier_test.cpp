@@ -33,6 +33,17 @@ TEST(ConfirmationNoticeTest, CountsAndNamesEveryDeviceThatDidNotConfirm) {
               "; 00:11:22:33:44:55: not found");
 }
 
+// After a restart: the device that stayed away and the firmware that did not install.
+TEST(ConfirmationNoticeTest, NamesDevicesNotBackAndFailedUpgrades) {
+    EXPECT_EQ(ConfirmationNotice({Outcome("10.0.0.1", true, OutcomeFault::kNone),
+                                  Outcome("10.0.0.2", false, OutcomeFault::kNotBack, "type 9: 0", "not back"),
+                                  Outcome("10.0.0.3", false, OutcomeFault::kUpgradeFailed, "",
+                                          "the device reported a failure")}),
+              "1 of 3 devices confirmed the change"
+              "; 10.0.0.2 (00:11:22:33:44:55): did not come back within the wait"
+              "; 10.0.0.3 (00:11:22:33:44:55): upgrade failed (the device reported a failure)");
+}
+
 ap_packet_info AnswerPacket(int type, std::uint8_t result) {
     ap_packet_info p;
     BuildPacket(p.packet, static_cast<std::uint16_t>(type), MacArg::None(), &result, 1, false);

@@ -477,5 +477,34 @@ TEST_F(UpgradeFormTest, StatusTicksShowEachDeviceWithItsTransfer) {
     EXPECT_FALSE(form->devices()[1].transfer.has_value());
 }
 
+// A run's result per device becomes what the page verifies once the device is back: only a
+// reported success is asked for a fresh report (with another version); the rest say why not.
+TEST(UpgradeCaseTest, OnlyAReportedSuccessIsVerifiedTheRestSayWhy) {
+    struct Case {
+        int reached;
+        bool transferFailed;
+        const char* failure; // nullptr: verified by a fresh report
+    } cases[] = {{kApUpgradeSuccess, false, nullptr},
+                 {kApUpgradeFail, false, "the device reported a failure"},
+                 {kApUpgradeFail, true, "the file transfer failed"},
+                 {kApUpgradeWait, false, "no result reported"},
+                 {0, false, "no result reported"}};
+    ap_info_stu before;
+    before.set_version("V1.0.0");
+    for (const Case& c : cases) {
+        const RestartCase rc =
+            UpgradeCase({{"10.0.0.9", "00:11:22:33:44:09", 5}, c.reached, c.transferFailed}, before);
+        EXPECT_EQ(rc.entry.mac, "00:11:22:33:44:09");
+        EXPECT_EQ(rc.before.version(), "V1.0.0");
+        EXPECT_TRUE(rc.newVersion);
+        if (c.failure == nullptr) {
+            EXPECT_FALSE(rc.failure) << c.reached;
+        } else {
+            ASSERT_TRUE(rc.failure) << c.reached;
+            EXPECT_EQ(*rc.failure, c.failure);
+        }
+    }
+}
+
 } // namespace
 } // namespace cpe
