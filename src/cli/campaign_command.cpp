@@ -5,6 +5,7 @@
 #include "cli/FileServerChild.h"
 #include "cli/TickTimers.h"
 #include "cli/campaign_output.h"
+#include "cli/fleet_run.h"
 #include "cli/upgrade_stand_ins.h"
 #include "core/CodePage.h"
 #include "forms/fleet/campaign_selection.h"
@@ -25,17 +26,6 @@ namespace {
 
 // The file server serves at most this many transfers at once.
 constexpr int kMaxParallel = 64;
-
-std::optional<int> ModelCode(const std::string& text) {
-    const std::vector<int>& codes = ApTypeCodes();
-    if (!text.empty() && text.size() < 6 && text.find_first_not_of("0123456789") == std::string::npos) {
-        const int code = std::stoi(text);
-        return std::find(codes.begin(), codes.end(), code) != codes.end() ? std::optional<int>(code)
-                                                                          : std::nullopt;
-    }
-    const int code = GetApTypeCode(text);
-    return GetApTypeName(code) == text ? std::optional<int>(code) : std::nullopt;
-}
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -106,7 +96,7 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
         err << refusal << "\n";
         return kExitUsage;
     }
-    const std::optional<int> model = ModelCode(args.model);
+    const std::optional<int> model = ModelCodeOf(args.model);
     if (!model) {
         err << "cpe-cli: \"" << args.model << "\" is neither a model name nor a type code of the catalogue\n";
         return kExitUsage;

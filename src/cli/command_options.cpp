@@ -1,6 +1,6 @@
 #include "cli/command_options.h"
 
-#include "cli/mac_argument.h"
+#include "core/mac_text.h"
 
 #include <map>
 

@@ -1,9 +1,8 @@
 #include "cli/configure_command.h"
 
-#include "cli/ConfigureTabs.h"
 #include "cli/command_options.h"
 #include "cli/request_batch.h"
-#include "forms/config/config_verification.h"
+#include "forms/fleet/fleet_engine.h"
 
 #include <iostream>
 #include <memory>
@@ -11,22 +10,20 @@
 namespace cpe::cli {
 
 int RunConfigure(const ConfigureArgs& args, std::ostream& out, std::ostream& err) {
-    auto save = std::make_shared<PendingSave>();
-    auto planner = [&args, save](CliSession& session, const std::vector<DeviceTarget>& targets) {
-        BatchPlan plan;
+    auto planner = [&args](CliSession& session, const std::vector<DeviceTarget>& targets) {
+        BatchPlan batch;
         const DeviceTarget& device = targets.front();
         if (!device.record) {
-            return plan;
+            return batch;
         }
-        ConfigureTabs tabs(*device.record, session.store());
-        if (!tabs.Apply(args.values) || !CollectPendingSave(tabs, *save)) {
-            plan.refusal = tabs.refusal();
-            return plan;
+        auto plan = std::make_shared<DevicePlan>(PlanDevice(*device.record, session.store(), args.values));
+        if (plan->status == PlanStatus::kRefused) {
+            batch.refusal = plan->refusal;
+            return batch;
         }
-        const ConfigTarget target{device.record->ip(), device.mac, device.record->ap_type()};
-        plan.send = [target, save](IPageLink& link) { SendPendingSave(link, target, *save); };
-        plan.verify = [save](const DeviceTarget& d) { return SaveVerification(*d.record, *save); };
-        return plan;
+        batch.send = [plan](IPageLink& link) { SendPlan(link, *plan); };
+        batch.verify = [plan](const DeviceTarget&) { return PlanVerification(*plan); };
+        return batch;
     };
     return RunBatchCommand(args.session, {args.mac}, planner, out, err);
 }

@@ -2,7 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/Command.h"
-#include "cli/configure_keys.h"
+#include "forms/fleet/configure_keys.h"
 
 #include <memory>
 #include <ostream>

@@ -1,11 +1,14 @@
 #include "cli/CliSession.h"
 #include "cli/Command.h"
 #include "cli/adapters_command.h"
+#include "cli/apply_command.h"
 #include "cli/bridge_command.h"
 #include "cli/configure_command.h"
 #include "cli/discover_command.h"
 #include "cli/doctor_command.h"
+#include "cli/export_command.h"
 #include "cli/maintenance_command.h"
+#include "cli/plan_command.h"
 #include "cli/rename_command.h"
 #include "cli/serve_command.h"
 #include "cli/set_ip_command.h"
@@ -38,6 +41,9 @@ std::vector<std::unique_ptr<Command>> Commands() {
     commands.push_back(MakeListCommand());
     commands.push_back(MakeScanMacCommand());
     commands.push_back(MakeConfigureCommand());
+    commands.push_back(MakeExportCommand());
+    commands.push_back(MakePlanCommand());
+    commands.push_back(MakeApplyCommand());
     commands.push_back(MakeRenameCommand());
     commands.push_back(MakeSetIpCommand());
     commands.push_back(MakeSwitchCommand());

@@ -1,9 +1,9 @@
 // cpe-cli's own pieces: the MAC spellings it takes, the answers it waits on, the request
 // decoding of a dry run, and the configuration tabs driven without a window.
 #include "cli/AnswerBook.h"
-#include "cli/ConfigureTabs.h"
-#include "cli/mac_argument.h"
 #include "cli/request_fields.h"
+#include "core/mac_text.h"
+#include "forms/fleet/ConfigureTabs.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "cli/ConfigureTabs.h"
+#include "forms/fleet/ConfigureTabs.h"
 
 #include "core/CodePage.h"
 #include "forms/rules/address_rules.h"
@@ -8,13 +8,11 @@
 #include <algorithm>
 #include <cctype>
 
-namespace cpe::cli {
+namespace cpe {
 namespace {
 
 using C = WirelessControl;
 
-constexpr const char* kSecurityNames[] = {"none", "wep", "wpa-psk", "wpa2-psk", "mixed", "wpa", "wpa2"};
-constexpr const char* kDayNames[kWeekDays] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 constexpr const char* kChoiceKeys[] = {"hide-ssid", "dfs",         "vlan",       "country", "channel",
                                        "bandwidth", "net-mode",    "security",   "cipher",  "trunk",
                                        "reboot-at", "reboot-days", "wep-default"};
@@ -40,7 +38,7 @@ std::optional<bool> OnOff(const ConfigureValues& values, const char* key) {
     if (it == values.end()) {
         return std::nullopt;
     }
-    return Lower(it->second) == "on";
+    return ParseOnOff(it->second);
 }
 
 const std::string* Value(const ConfigureValues& values, const char* key) {
@@ -61,6 +59,11 @@ ConfigureTabs::ConfigureTabs(const ap_info_stu& record, IDeviceListStore& store)
 bool ConfigureTabs::Refuse(std::string text) {
     refusal_ = std::move(text);
     return false;
+}
+
+bool ConfigureTabs::RefuseUnsupported(const char* key) {
+    unsupportedKey_ = key;
+    return Refuse(std::string("--") + key + " cannot be changed on this device");
 }
 
 bool ConfigureTabs::Choose(ComboList& list, const std::string& key, const std::string& value, int& position) {
@@ -87,6 +90,11 @@ bool ConfigureTabs::Apply(const ConfigureValues& values) {
             return Refuse("--" + std::string(key) + " needs a value");
         }
     }
+    for (const auto& [key, value] : values) {
+        if (std::string error = ValueFormError(key, value); !error.empty()) {
+            return Refuse(std::move(error));
+        }
+    }
     if (!ApplyWireless(values)) {
         return false;
     }
@@ -99,8 +107,7 @@ bool ConfigureTabs::ApplyWireless(const ConfigureValues& values) {
     int position = 0;
     auto enabled = [&](C control, const char* key) {
         const ControlFlags& f = wireless_.flags(control);
-        return (f.enabled && f.visible) ||
-               Refuse(std::string("--") + key + " cannot be changed on this device");
+        return (f.enabled && f.visible) || RefuseUnsupported(key);
     };
     if (const std::string* v = Value(values, "country")) {
         ComboList& list = s.country;
@@ -163,10 +170,8 @@ bool ConfigureTabs::ApplyWireless(const ConfigureValues& values) {
 bool ConfigureTabs::ApplySecurity(const ConfigureValues& values) {
     WirelessTabState& s = wireless_.state();
     if (const std::string* v = Value(values, "security")) {
-        const auto name = std::find(std::begin(kSecurityNames), std::end(kSecurityNames), Lower(*v));
-        const int position = name == std::end(kSecurityNames)
-                                 ? -1
-                                 : s.security.FindData(static_cast<int>(name - kSecurityNames));
+        const auto code = ParseSecurityName(*v);
+        const int position = code ? s.security.FindData(*code) : -1;
         if (position < 0) {
             return Refuse("--security \"" + *v + "\" is not offered for this device");
         }
@@ -175,8 +180,7 @@ bool ConfigureTabs::ApplySecurity(const ConfigureValues& values) {
     const int mode = wireless_.SecurityMode();
     const bool radius = mode == radio_code::kSecureWpa || mode == radio_code::kSecureWpa2;
     if (const std::string* v = Value(values, "cipher")) {
-        const std::string c = Lower(*v);
-        const int index = c == "aes" ? 0 : c == "tkip" ? 1 : (c == "aes-tkip" || c == "aes/tkip") ? 2 : -1;
+        const int index = ParseCipherName(*v).value_or(-1);
         if (index < 0) {
             return Refuse("--cipher must be aes, tkip or aes-tkip");
         }
@@ -235,8 +239,7 @@ bool ConfigureTabs::ApplyVlan(const ConfigureValues& values) {
     using V = VlanControl;
     auto editable = [&](V control, const char* key) {
         const ControlFlags& f = vlan_.flags(control);
-        return (f.enabled && f.visible) ||
-               Refuse(std::string("--") + key + " cannot be changed on this device");
+        return (f.enabled && f.visible) || RefuseUnsupported(key);
     };
     if (const auto on = OnOff(values, "vlan")) {
         if (!editable(V::kEnable, "vlan")) {
@@ -281,17 +284,13 @@ bool ConfigureTabs::ApplyReboot(const ConfigureValues& values) {
             reboot_.OnEnableClicked(true);
             reboot_.OnEverydayClicked(days == "everyday");
             if (days != "everyday") {
+                const auto chosen = ParseRebootDays(*v);
+                if (!chosen) {
+                    return Refuse("--reboot-days \"" + *v + "\": days are mon,tue,wed,thu,fri,sat,sun");
+                }
                 s.days = {};
-                std::size_t start = 0;
-                while (start <= days.size()) {
-                    const std::size_t end = std::min(days.find(',', start), days.size());
-                    const std::string day = days.substr(start, end - start);
-                    const auto found = std::find(std::begin(kDayNames), std::end(kDayNames), day);
-                    if (found == std::end(kDayNames)) {
-                        return Refuse("--reboot-days \"" + *v + "\": days are mon,tue,wed,thu,fri,sat,sun");
-                    }
-                    s.days[static_cast<std::size_t>(found - kDayNames)] = true;
-                    start = end + 1;
+                for (int day : *chosen) {
+                    s.days[static_cast<std::size_t>(day)] = true;
                 }
             }
         }
@@ -336,4 +335,4 @@ bool ConfigureTabs::CollectReboot(RebootTabResult& result) {
     return true;
 }
 
-} // namespace cpe::cli
+} // namespace cpe

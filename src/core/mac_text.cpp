@@ -1,9 +1,9 @@
-#include "cli/mac_argument.h"
+#include "core/mac_text.h"
 
 #include <cctype>
 #include <cstdio>
 
-namespace cpe::cli {
+namespace cpe {
 namespace {
 
 constexpr std::size_t kMacDigits = 12;
@@ -44,4 +44,4 @@ std::optional<std::string> CanonicalMac(std::string_view text) {
     return canonical;
 }
 
-} // namespace cpe::cli
+} // namespace cpe
