@@ -34,7 +34,7 @@ struct PageServices {
     // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
     // The same for a file to write (a list's export); empty: QFileDialog.
-    std::function<QString(QWidget*, const QString&, const QString&)> saveFile;
+    std::function<QString(QWidget*, const QString&, const QString&)> saveFile = nullptr;
     IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
     ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
