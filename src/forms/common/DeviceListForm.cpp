@@ -5,6 +5,7 @@
 #include "link/log.h"
 #include "store/vocabulary.h"
 
+#include <limits>
 #include <set>
 
 namespace cpe {
@@ -107,6 +108,34 @@ void DeviceListForm::RestoreTicks(const std::set<std::string>& macs, bool wasAll
         all = all && row.ticked;
     }
     allSelected_ = wasAllSelected && all;
+}
+
+std::vector<DeviceRow> DeviceListForm::WholeList() const {
+    const int size = kPageSizes.back();
+    const int key = SortKeyForColumn(columns_, sortColumn_);
+    std::vector<DeviceRow> whole;
+    int pages = 1;
+    int serial = 1;
+    for (int page = 1; page <= pages; ++page) {
+        std::vector<ap_info_stu> stored;
+        int online = 0;
+        if (!store_.GetApInfoList(key, searchText_, size, page, shownAscending_, stored, pages, online) ||
+            stored.empty()) {
+            break;
+        }
+        for (const ap_info_stu& record : stored) {
+            whole.push_back(MakeRow(record, serial++, false));
+        }
+    }
+    if (options_.searchedRows) {
+        // The link bounds its own table; this asks for all of it.
+        constexpr int kEverySearched = std::numeric_limits<int>::max();
+        for (const ap_info_stu& record :
+             searched_.GetSearchedApList(kEverySearched, ConsoleCodePage().FromUtf8(searchText_))) {
+            whole.push_back(MakeRow(record, serial++, true));
+        }
+    }
+    return whole;
 }
 
 void DeviceListForm::RefreshPage(int page) {

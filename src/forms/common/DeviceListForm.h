@@ -59,6 +59,10 @@ public:
     // Puts `text` into the row's cell of `field` (an accepted rename).
     void SetText(int row, DeviceField field, std::string text);
     const std::vector<DeviceRow>& rows() const { return rows_; }
+    // Every row of the list the page shows, not only the shown page: all pages in the shown
+    // order with the search applied, then the devices that only answered discovery. Cells as the
+    // grid shows them. The store is read as it stands now (the export).
+    std::vector<DeviceRow> WholeList() const;
     std::vector<DeviceRow>& rows() { return rows_; }
     int pageSize() const { return kPageSizes[static_cast<std::size_t>(pageSizeIndex_)]; }
     int pageSizeIndex() const { return pageSizeIndex_; }

@@ -1,5 +1,6 @@
 #include "pages/common/DeviceListPanel.h"
 
+#include "forms/common/list_export.h"
 #include "lang/language.h"
 #include "pages/common/dialog_parts.h"
 #include "shell/widgets/CTButtonPicture.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +20,9 @@ namespace cpe {
 namespace {
 
 constexpr int kRowHeight = 24;
-constexpr int kSearchWidth = 220;
+constexpr int kSearchWidth = 200;
+constexpr int kExportWidth = 80;
+constexpr int kButtonGap = 8;
 constexpr int kFooterFromBottom = 50;
 constexpr int kGridTop = 110;
 constexpr int kGridBottomGap = 64;
@@ -47,11 +51,12 @@ QString GridStyle(const ShellLook& look) {
 
 DeviceListPanel::DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId,
                                  CChildDlg* container, Look options, QWidget* page)
-    : QObject(page), look_(look), form_(form), page_(page) {
+    : QObject(page), look_(look), form_(form), page_(page), services_(options.services) {
     if (*options.title) {
         AddPageTitle(look_, options.title, page_);
     }
     BuildSearch();
+    BuildExport();
     BuildGrid(options);
     BuildFooter(pageId, container);
     notice_ = new QLabel(page_);
@@ -75,6 +80,9 @@ void DeviceListPanel::Relayout() {
     const int width = page_->width(), height = page_->height();
     const int bottom = height - kFooterFromBottom;
     search_->setGeometry(width - kMargin - kSearchWidth, kButtonRowTop + 2, kSearchWidth, 26);
+    if (export_) {
+        export_->setGeometry(search_->x() - kButtonGap - kExportWidth, kButtonRowTop, kExportWidth, 30);
+    }
     grid_->setGeometry(kMargin, kGridTop, width - 2 * kMargin, height - kGridTop - kGridBottomGap);
     sizeLabel_->setGeometry(kMargin, bottom + 4, 130, 24);
     pageSize_->setGeometry(kMargin + 134, bottom + 2, 64, 28);
@@ -111,6 +119,27 @@ void DeviceListPanel::BuildSearch() {
         form_.OnSearchTextChanged(text.toStdString());
         Changed();
     });
+}
+
+void DeviceListPanel::BuildExport() {
+    if (!services_) {
+        return;
+    }
+    export_ = MakeDialogButton(look_, CPE_TR("Export"), {}, page_);
+    export_->setObjectName("exportButton");
+    export_->setToolTip(Tr(CPE_TR("Save the whole list, as the search shows it, as a CSV file")));
+    connect(export_, &QAbstractButton::clicked, this, &DeviceListPanel::OnExportClicked);
+}
+
+void DeviceListPanel::OnExportClicked() {
+    const QString path = services_->SaveFile(page_, Tr(CPE_TR("Export")), Tr(CPE_TR("CSV files (*.csv)")));
+    if (path.isEmpty()) {
+        return;
+    }
+    const ExportOutcome outcome = ExportList(form_, QFile::encodeName(path).toStdString());
+    OperatorMessageBox ownMessages(page_);
+    IOperatorMessages& messages = services_->messages ? *services_->messages : ownMessages;
+    messages.ShowMessage(outcome.message, outcome.written ? MessageIcon::None : MessageIcon::Warning, true);
 }
 
 void DeviceListPanel::BuildGrid(const Look& options) {

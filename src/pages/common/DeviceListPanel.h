@@ -2,6 +2,7 @@
 
 #include "forms/common/DeviceListForm.h"
 #include "pages/common/DeviceListModel.h"
+#include "pages/common/QtPageServices.h"
 #include "shell/window/ShellLook.h"
 
 #include <QObject>
@@ -36,6 +37,9 @@ public:
         QPixmap picture;                   // the "Operate" picture column's image
         bool editableNames = false;        // the status page renames in place
         bool statusInOnlineColour = false; // status cells of live devices in the online colour
+        // The file dialog and message boxes of the "Export" button left of the search box;
+        // nullptr: no button.
+        const PageServices* services = nullptr;
     };
 
     DeviceListPanel(const ShellLook& look, DeviceListForm& form, int pageId, CChildDlg* container,
@@ -61,6 +65,9 @@ public:
     // The outcome of the page's last change, under the title.
     QLabel* noticeLabel() const { return notice_; }
     CTButtonPicture* refreshButton() const { return refresh_; }
+    CTButtonPicture* exportButton() const { return export_; }
+    // The "Export" button's work: asks for the file, writes the whole list, tells the outcome.
+    void OnExportClicked();
 
 signals:
     // A control changed the list (search text, page size, header click, refresh); the page
@@ -79,6 +86,8 @@ private:
     QLineEdit* search_ = nullptr;
     QComboBox* pageSize_ = nullptr;
     CTButtonPicture* refresh_ = nullptr;
+    CTButtonPicture* export_ = nullptr;
+    const PageServices* services_ = nullptr;
     CTMultiPages* pager_ = nullptr;
     QLabel* online_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
@@ -87,6 +96,7 @@ private:
 
     void SyncNotice();
     void BuildSearch();
+    void BuildExport();
     void BuildGrid(const Look& options);
     void BuildFooter(int pageId, CChildDlg* container);
     void Changed();

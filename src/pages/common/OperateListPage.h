@@ -60,7 +60,8 @@ protected:
     }
 
     // Second step, once form_ is set: the panel over the form's list, filled once.
-    void BuildPanel(const DeviceListPanel::Look& panelLook, int pageId, CChildDlg* container) {
+    void BuildPanel(DeviceListPanel::Look panelLook, int pageId, CChildDlg* container) {
+        panelLook.services = &services_;
         panel_ = new DeviceListPanel(look_, form_->list(), pageId, container, panelLook, this);
         connect(panel_, &DeviceListPanel::listChanged, panel_, &DeviceListPanel::Sync);
         connect(panel_, &DeviceListPanel::cellClicked, this,

@@ -38,6 +38,11 @@ QString PageServices::OpenFile(QWidget* parent, const QString& caption, const QS
                     : QFileDialog::getOpenFileName(parent, caption, {}, filter);
 }
 
+QString PageServices::SaveFile(QWidget* parent, const QString& caption, const QString& filter) const {
+    return saveFile ? saveFile(parent, caption, filter)
+                    : QFileDialog::getSaveFileName(parent, caption, {}, filter);
+}
+
 void OperatorMessageBox::SetInterceptor(Interceptor next) {
     std::lock_guard guard(interceptorLock);
     interceptor = std::move(next);

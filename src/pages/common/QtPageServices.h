@@ -33,6 +33,8 @@ struct PageServices {
     std::function<bool(const QUrl&)> openUrl; // empty: the desktop's handler
     // (parent, caption, filter) -> the chosen file or "" when cancelled; empty: QFileDialog.
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
+    // The same for a file to write (a list's export); empty: QFileDialog.
+    std::function<QString(QWidget*, const QString&, const QString&)> saveFile = nullptr;
     IDeviceStatusStore* status = nullptr;    // nullptr: no device is bridged or known
     ILocalAdapterSource* adapters = nullptr; // nullptr: no adapters
     // Why a search found no device, in the operator's language ("" when nothing is wrong);
@@ -46,6 +48,7 @@ struct PageServices {
     int RunDialog(QDialog& dialog) const;
     bool OpenUrl(const QUrl& url) const;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& filter) const;
+    QString SaveFile(QWidget* parent, const QString& caption, const QString& filter) const;
 };
 
 // Where a message box goes while a dialog is open: below the dialog, else above it, else to its

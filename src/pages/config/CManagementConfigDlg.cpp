@@ -1,6 +1,8 @@
 #include "pages/config/CManagementConfigDlg.h"
 
 #include "lang/language.h"
+#include "pages/common/dialog_parts.h"
+#include "pages/config/CCopySettingsDlg.h"
 #include "pages/config/CIPSetDlg.h"
 #include "pages/config/CTimeRebootDlg.h"
 #include "pages/config/CVlanDlg.h"
@@ -14,6 +16,8 @@ namespace cpe {
 namespace {
 
 constexpr QSize kDialogSize(500, 640);
+// Left in the footer, apart from Save and Cancel: it opens another dialog and saves nothing here.
+constexpr QRect kCopyButton(12, kDialogSize.height() - 44, 100, 30);
 
 } // namespace
 
@@ -21,7 +25,7 @@ CManagementConfigDlg::CManagementConfigDlg(const ShellLook& look, const ap_info_
                                            const PageServices& services, IOperatorMessages& messages,
                                            ManagementPageForm& page, QWidget* parent)
     : CTabbedEditorDlg(look, CPE_TR("Device management "), kDialogSize, parent), services_(services),
-      page_(page) {
+      page_(page), messages_(messages), record_(record) {
     setObjectName("CManagementConfigDlg");
     wireless_ = new CWirelessSetDlg(look, record, messages);
     ip_ = new CIPSetDlg(look, record, *services.store, messages);
@@ -40,6 +44,18 @@ CManagementConfigDlg::CManagementConfigDlg(const ShellLook& look, const ap_info_
     cancel_->setObjectName("cancel");
     connect(save_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnSave);
     connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+    copy_ = MakeDialogButton(look, CPE_TR("Copy settings"), kCopyButton, this);
+    copy_->setObjectName("copySettings");
+    copy_->SetDescription(Tr(CPE_TR("Copy this device's settings to other devices")));
+    connect(copy_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnCopySettings);
+}
+
+void CManagementConfigDlg::OnCopySettings() {
+    // The source is what the device holds now: its latest stored report, else the opened one.
+    ap_info_stu source = record_;
+    services_.store->GetApInfo(record_.mac(), source);
+    CCopySettingsDlg dialog(look(), source, services_, messages_, page_.list(), this);
+    services_.RunDialog(dialog);
 }
 
 void CManagementConfigDlg::OnSave() {

@@ -29,8 +29,11 @@ public:
     CTimeRebootDlg* rebootTab() const { return reboot_; }
     CTButtonPicture* saveButton() const { return save_; }
     CTButtonPicture* cancelButton() const { return cancel_; }
+    CTButtonPicture* copyButton() const { return copy_; }
 
     void OnSave();
+    // "Copy settings": this device's settings to devices the operator ticks.
+    void OnCopySettings();
 
     bool CollectWireless(WirelessRequest& request) override;
     bool CollectIp(IpTabResult& result) override;
@@ -48,6 +51,9 @@ private:
     CTimeRebootDlg* reboot_ = nullptr;
     CTButtonPicture* save_ = nullptr;
     CTButtonPicture* cancel_ = nullptr;
+    CTButtonPicture* copy_ = nullptr;
+    IOperatorMessages& messages_;
+    ap_info_stu record_; // the record the dialog opened with
 };
 
 } // namespace cpe

@@ -61,6 +61,7 @@ CMaintenancePageDlg::CMaintenancePageDlg(const MaintenanceOperation& operation, 
 
     DeviceListPanel::Look panelLook;
     panelLook.title = operation.title;
+    panelLook.services = &services_;
     panelLook.statusInOnlineColour = true;
     panel_ = new DeviceListPanel(look_, form_->list(), operation.pageId, container, panelLook, this);
     connect(panel_, &DeviceListPanel::listChanged, this, &CMaintenancePageDlg::SyncView);

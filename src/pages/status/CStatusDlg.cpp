@@ -100,6 +100,7 @@ void CStatusDlg::BuildControls() {
     panelLook.title = CPE_TR("Device status");
     panelLook.picture = WebButtonPicture(look_);
     panelLook.editableNames = true;
+    panelLook.services = &services_;
     panel_ = new DeviceListPanel(look_, form_->list(), StatusPageForm::kPageId, container_, panelLook, this);
     buttons_[1074] = panel_->refreshButton();
     connect(panel_, &DeviceListPanel::listChanged, this, &CStatusDlg::SyncView);

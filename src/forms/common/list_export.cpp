@@ -1,0 +1,81 @@
+#include "forms/common/list_export.h"
+
+#include "core/csv_writer.h"
+#include "lang/language.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace cpe {
+namespace {
+
+bool HasText(const ListColumn& column) {
+    return column.kind == CellKind::Text || column.kind == CellKind::Serial;
+}
+
+// Replaces the "%d" and "%s" of a translated text in order.
+std::string Fill(std::string text, const std::vector<std::string>& values) {
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = text.find('%', from);
+        if (at == std::string::npos || at + 1 >= text.size()) {
+            break;
+        }
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+std::string Csv(const DeviceListForm& list, const std::vector<DeviceRow>& rows) {
+    const std::vector<ListColumn>& columns = list.columns();
+    std::string csv = CsvRow(ExportHeader(list)) + "\n";
+    for (const DeviceRow& row : rows) {
+        std::vector<std::string> fields;
+        for (std::size_t c = 0; c < columns.size() && c < row.cells.size(); ++c) {
+            if (HasText(columns[c])) {
+                fields.push_back(row.cells[c]);
+            }
+        }
+        csv += CsvRow(fields) + "\n";
+    }
+    return csv;
+}
+
+} // namespace
+
+std::vector<std::string> ExportHeader(const DeviceListForm& list) {
+    std::vector<std::string> header;
+    for (const ListColumn& column : list.columns()) {
+        if (HasText(column)) {
+            header.push_back(TranslateText(column.header));
+        }
+    }
+    return header;
+}
+
+std::string ListCsv(const DeviceListForm& list) {
+    return Csv(list, list.WholeList());
+}
+
+ExportOutcome ExportList(const DeviceListForm& list, const std::string& path) {
+    const std::vector<DeviceRow> rows = list.WholeList();
+    const std::string csv = Csv(list, rows);
+    const int devices = static_cast<int>(rows.size());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << csv;
+        out.close();
+    }
+    if (!out) {
+        const int error = errno;
+        return {false, 0,
+                Fill(TranslateText(CPE_TR("The list could not be written to %s: %s")),
+                     {path, error ? std::strerror(error) : "I/O error"})};
+    }
+    return {true, devices,
+            Fill(TranslateText(CPE_TR("%d devices exported to %s")), {std::to_string(devices), path})};
+}
+
+} // namespace cpe
