@@ -118,6 +118,7 @@ CVlanForm::CVlanForm(const ap_info_stu& record) : record_(record), group_(VlanGr
     state_.lan4 = std::to_string(record_.vlan_id_lan4());
     ShowGroupFields();
     ApplyReadOnlyRule();
+    opened_ = state_;
 }
 
 void CVlanForm::ShowGroupFields() {
@@ -136,7 +137,6 @@ void CVlanForm::ShowGroupFields() {
         } else {
             OnTrunkLan1Clicked();
         }
-        openedTrunk_ = state_.trunk;
     }
     if (group_ == VlanGroup::kType21) {
         Flags(C::kTrunkLan1).visible = Flags(C::kTrunkLan2).visible = Flags(C::kTrunkLabel).visible = false;
@@ -183,12 +183,26 @@ std::optional<TabRefusal> CVlanForm::Collect(VlanTabResult& result) const {
             return refusal;
         }
     }
+    if (Untouched()) {
+        // The trunk rule writes the management identifier into the trunk port's identifier; a
+        // device set up elsewhere may report another one there, which an untouched tab keeps.
+        payload = VlanBlockOf(record_);
+        extension = VlanExtensionOf(record_);
+    }
     const bool extended = InVlanExtensionSet(record_.ap_type());
     result.changed = payload != VlanBlockOf(record_) || (extended && extension != VlanExtensionOf(record_));
     payload[kVlanPayloadWithIp] = 0;
     result.payload = payload;
     result.extension = extension;
     return std::nullopt;
+}
+
+bool CVlanForm::Untouched() const {
+    // The port label follows the group and the trunk choice, so it is no control of its own.
+    const VlanTabState& a = state_;
+    const VlanTabState& b = opened_;
+    return a.enabled == b.enabled && a.trunk == b.trunk && a.manage == b.manage && a.wlan == b.wlan &&
+           a.pvid == b.pvid && a.port == b.port && a.lan3 == b.lan3 && a.lan4 == b.lan4;
 }
 
 std::optional<TabRefusal> CVlanForm::CollectGroup(VlanPayload& payload, VlanExtension& extension) const {
@@ -240,7 +254,7 @@ std::optional<TabRefusal> CVlanForm::CollectGroup(VlanPayload& payload, VlanExte
 void CVlanForm::WriteTrunk(VlanPayload& payload, VlanExtension& extension) const {
     // The port the tab opened with keeps the device's own byte, whichever spelling (or value) it
     // reported; only the operator's choice of the other port writes the character.
-    const bool chosen = state_.trunk != openedTrunk_;
+    const bool chosen = state_.trunk != opened_.trunk;
     if (state_.trunk == TrunkPort::kLan1) {
         if (chosen) {
             extension[kTrunk] = kTrunkLan1Char;

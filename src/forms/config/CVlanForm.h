@@ -50,7 +50,9 @@ struct VlanTabResult {
 
 // The VLAN tab without its widgets: which identifiers a model shows, the trunk port choice, the
 // read-only rule for devices that are not access points, the identifier checks and the request
-// with its extension, echoing every byte the tab does not edit.
+// with its extension, echoing every byte the tab does not edit. A tab the operator left as it
+// opened sends the reported bytes back unchanged and is not changed, even where the trunk rule
+// would derive a port identifier that differs from the report.
 class CVlanForm {
 public:
     static constexpr int kMinId = 1;
@@ -76,11 +78,12 @@ private:
     void ApplyReadOnlyRule();
     std::optional<TabRefusal> CollectGroup(VlanPayload& payload, VlanExtension& extension) const;
     void WriteTrunk(VlanPayload& payload, VlanExtension& extension) const;
+    bool Untouched() const;
 
     ap_info_stu record_;
     VlanGroup group_;
-    TrunkPort openedTrunk_ = TrunkPort::kNone;
     VlanTabState state_;
+    VlanTabState opened_; // what the controls showed before the operator touched them
     std::array<ControlFlags, kVlanControlCount> flags_{};
 };
 

@@ -83,6 +83,9 @@ protected:
     std::unique_ptr<FormTabs> Open(int type) {
         ap_info_stu record = ConfigRecord(type);
         record.set_ap_type(static_cast<std::uint16_t>(type));
+        return Open(record);
+    }
+    std::unique_ptr<FormTabs> Open(const ap_info_stu& record) {
         store.rows = {record};
         page.list().RefreshCurrentPage();
         const auto opened = page.OnCellClicked(0, page.operateColumn());
@@ -189,6 +192,31 @@ TEST_F(ConfigSaveTest, TheSsidGoesOutAsUtf8WithItsByteCount) {
     EXPECT_EQ(Bytes(payload.begin() + wireless_offset::ssid, payload.begin() + wireless_offset::ssid + 9),
               ssid);
     EXPECT_EQ(payload[wireless_offset::ssid + 32], 8);
+}
+
+TEST_F(ConfigSaveTest, AnSsidOnlySaveOfATrunkModelSendsNoVlanRequest) {
+    // Trunk on LAN2 with LAN2's identifier (500) not the management one (10): the VLAN request
+    // would restart the device and rewrite LAN2, so an SSID change alone must not send it.
+    constexpr int kTrunkModel = 20;
+    ap_info_stu record = ConfigRecord(kTrunkModel);
+    record.set_ap_type(kTrunkModel);
+    const Bytes extension = {0, 1, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0xF4, 0x01};
+    std::copy(extension.begin(), extension.end(), record.report().begin() + kVlanExtensionOffset);
+    for (const bool ssid : {false, true}) {
+        SCOPED_TRACE(ssid ? "SSID changed" : "untouched");
+        const std::size_t before = link.sent().size();
+        auto tabs = Open(record);
+        if (ssid) {
+            tabs->wireless.state().ssid = U"Yard";
+        }
+        const SaveOutcome outcome = Save(*tabs);
+        ASSERT_TRUE(outcome.saved) << (tabs->shown.empty() ? "" : tabs->shown[0]);
+        EXPECT_FALSE(outcome.wait);
+        EXPECT_FALSE(page.pending().vlanChanged);
+        using Sends = std::vector<std::pair<int, std::size_t>>;
+        const Sends expected = ssid ? Sends{{4, 344}} : Sends{};
+        EXPECT_EQ(Sent(before), expected);
+    }
 }
 
 TEST_F(ConfigSaveTest, ARefusalAfterAValidTabSendsNothing) {

@@ -195,5 +195,73 @@ TEST(VlanTabTest, NoChangeLeavesTheFlagClear) {
     }
 }
 
+// A trunk model whose report has the trunk port's identifier differ from the management one
+// (a device set up from its own web page): "Manage VLAN" 100, WLAN 200, LAN 300, PVID 400,
+// LAN2 500, the trunk port byte as given.
+Bytes ReportedBlock() {
+    return {1, 0, 100, 0, 200, 0, 0x2C, 0x01, 0, 0};
+}
+Bytes ReportedExtension(std::uint8_t trunk) {
+    return {0, 1, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, trunk, 0xF4, 0x01};
+}
+
+ap_info_stu TrunkReport(int type, std::uint8_t trunk) {
+    ap_info_stu r = Device(1, type);
+    const Bytes block = ReportedBlock();
+    const Bytes extension = ReportedExtension(trunk);
+    std::copy(block.begin(), block.end(), r.report().begin() + kVlanBlockOffset);
+    std::copy(extension.begin(), extension.end(), r.report().begin() + kVlanExtensionOffset);
+    return r;
+}
+
+TEST(VlanTabTest, AnUntouchedTabEchoesATrunkReportTheTrunkRuleWouldRewrite) {
+    // The trunk rule puts "Manage VLAN" into the trunk port's identifier (LAN2 500 or LAN 300
+    // here); left as opened, the tab must send nothing and hold the reported bytes.
+    struct Case {
+        int type;
+        std::uint8_t trunk;
+        TrunkPort opens;
+    };
+    const Case cases[] = {
+        {20, 2, TrunkPort::kLan2},    {25, '2', TrunkPort::kLan2}, {285, 1, TrunkPort::kLan1},
+        {278, '1', TrunkPort::kLan1}, {21, 2, TrunkPort::kLan2},   {279, 0, TrunkPort::kLan1},
+    };
+    const Bytes block = ReportedBlock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " trunk " + std::to_string(c.trunk));
+        CVlanForm form(TrunkReport(c.type, c.trunk));
+        EXPECT_EQ(form.state().trunk, c.opens);
+        VlanTabResult untouched;
+        ASSERT_FALSE(form.Collect(untouched));
+        EXPECT_FALSE(untouched.changed);
+        EXPECT_EQ(Bytes(untouched.payload.begin(), untouched.payload.end()), block);
+        EXPECT_EQ(Bytes(untouched.extension.begin(), untouched.extension.end()), ReportedExtension(c.trunk));
+        // Choosing the other port and back, or typing and restoring, is no change either.
+        c.opens == TrunkPort::kLan1 ? form.OnTrunkLan2Clicked() : form.OnTrunkLan1Clicked();
+        c.opens == TrunkPort::kLan1 ? form.OnTrunkLan1Clicked() : form.OnTrunkLan2Clicked();
+        const std::string wlan = form.state().wlan;
+        form.state().wlan = "7";
+        form.state().wlan = wlan;
+        VlanTabResult restored;
+        ASSERT_FALSE(form.Collect(restored));
+        EXPECT_FALSE(restored.changed);
+        EXPECT_EQ(Bytes(restored.extension.begin(), restored.extension.end()), ReportedExtension(c.trunk));
+    }
+}
+
+TEST(VlanTabTest, AChangedValueOnATrunkModelSendsTheTrunkRule) {
+    // Once the operator changes a VLAN value the request follows the trunk rule: the trunk port
+    // (LAN2) carries "Manage VLAN", the port edit goes to LAN, the reported trunk byte stays.
+    CVlanForm form(TrunkReport(20, 2));
+    form.state().wlan = "201";
+    VlanTabResult result;
+    ASSERT_FALSE(form.Collect(result));
+    EXPECT_TRUE(result.changed);
+    const Bytes payload = {1, 0, 100, 0, 201, 0, 0x2C, 0x01, 0, 0};
+    EXPECT_EQ(Bytes(result.payload.begin(), result.payload.end()), payload);
+    const Bytes extension = {0, 1, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 100, 0};
+    EXPECT_EQ(Bytes(result.extension.begin(), result.extension.end()), extension);
+}
+
 } // namespace
 } // namespace cpe::test

@@ -1,10 +1,11 @@
 // Every generated device judged by the console's own rules: the model catalogue's band, the
-// wireless tab opened on its report (lists, character and key rules), the name rule and the
-// version text. Only the devices asked for as odd break them.
+// wireless and VLAN tabs opened on its report (lists, character, key and identifier rules), the
+// name rule and the version text. Only the devices asked for as odd break them.
 #include "core/CodePage.h"
 #include "device_catalogue.h"
 #include "device_layout.h"
 #include "fleet_gen.h"
+#include "forms/config/CVlanForm.h"
 #include "forms/config/CWirelessSetForm.h"
 #include "forms/rules/character_rules.h"
 #include "sim_bytes.h"
@@ -83,6 +84,15 @@ std::string Faults(const sim::SimDevice& d) {
                   std::to_string(record.expand_channel()) + ", security " +
                   std::to_string(record.secure_mode()) + ", DFS " + std::to_string(record.wl_dfs()) +
                   ", work mode " + std::to_string(record.work_mode()) + "); ";
+    }
+    const CVlanForm vlan(record);
+    VlanTabResult vlanResult;
+    if (const auto vlanRefusal = vlan.Collect(vlanResult)) {
+        faults += "VLAN tab refuses its report: " + vlanRefusal->text + "; ";
+    } else if (vlanResult.changed) {
+        // A VLAN request restarts the device: an untouched tab must never send one.
+        faults += "opened and saved untouched, the VLAN tab would change the device (trunk " +
+                  std::to_string(record.trunk_port()) + "); ";
     }
     return faults;
 }
