@@ -112,6 +112,13 @@ int CliSession::SearchBeforeActing(std::ostream& err) {
     return kExitInterrupted;
 }
 
+int CliSession::StartAndSearch(std::ostream& err) {
+    if (const int rc = Start(err); rc != kExitOk) {
+        return rc;
+    }
+    return SearchBeforeActing(err);
+}
+
 std::optional<ap_info_stu> CliSession::Find(const std::string& mac) {
     ap_info_stu record;
     // The store hands back zeros for a MAC it does not have.

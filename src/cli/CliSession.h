@@ -59,6 +59,9 @@ public:
     // The search a device command makes before it acts (args().seconds). kExitOk, or
     // kExitInterrupted (said on `err`) when a stop signal ended it: the command then sends nothing.
     int SearchBeforeActing(std::ostream& err);
+    // Start, then the search before acting: what a device command does first. kExitOk or the
+    // exit code of the step that ended it.
+    int StartAndSearch(std::ostream& err);
     // The device's stored record after discovery.
     std::optional<ap_info_stu> Find(const std::string& mac);
 

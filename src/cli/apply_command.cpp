@@ -66,10 +66,7 @@ int RunApply(const ApplyArgs& args, std::istream& in, std::ostream& out, std::os
         return kExitUsage;
     }
     CliSession session(args.session);
-    if (const int rc = session.Start(err); rc != kExitOk) {
-        return rc;
-    }
-    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+    if (const int rc = session.StartAndSearch(err); rc != kExitOk) {
         return rc;
     }
     const FleetTiming timing = FleetTimingOf(session, args.inFlight);

@@ -153,10 +153,7 @@ int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) {
         }
     }
     CliSession session(args.session);
-    if (const int rc = session.Start(err); rc != kExitOk) {
-        return rc;
-    }
-    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+    if (const int rc = session.StartAndSearch(err); rc != kExitOk) {
         return rc;
     }
     std::vector<std::pair<std::string, std::string>> wanted;

@@ -37,10 +37,7 @@ int RunPlan(const PlanArgs& args, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     CliSession session(args.session);
-    if (const int rc = session.Start(err); rc != kExitOk) {
-        return rc;
-    }
-    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+    if (const int rc = session.StartAndSearch(err); rc != kExitOk) {
         return rc;
     }
     const auto plans = PlanFleetFile(session, *file, FleetTimingOf(session, kReportsInFlight));

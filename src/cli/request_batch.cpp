@@ -85,10 +85,7 @@ int BatchExitCode(const std::vector<DeviceResult>& results, bool dryRun) {
 int RunBatchCommand(const SessionArgs& args, const std::vector<std::string>& macs, const BatchPlanner& plan,
                     std::ostream& out, std::ostream& err) {
     CliSession session(args);
-    if (int rc = session.Start(err); rc != kExitOk) {
-        return rc;
-    }
-    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+    if (const int rc = session.StartAndSearch(err); rc != kExitOk) {
         return rc;
     }
     const std::vector<DeviceTarget> targets = FindTargets(session, macs);

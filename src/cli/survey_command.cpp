@@ -62,10 +62,7 @@ std::vector<SurveyRow> RunSurveyPass(CliSession& session, const ap_info_stu& dev
 
 int RunSurvey(const SurveyArgs& args, std::ostream& out, std::ostream& err) {
     CliSession session(args.session);
-    if (int rc = session.Start(err); rc != kExitOk) {
-        return rc;
-    }
-    if (const int rc = session.SearchBeforeActing(err); rc != kExitOk) {
+    if (const int rc = session.StartAndSearch(err); rc != kExitOk) {
         return rc;
     }
     const auto device = session.Find(args.mac);
