@@ -141,7 +141,7 @@ void CampaignDriver::ReadAnswers() {
         } else if (a->type == kConfigGetRequest &&
                    (d.state == CampaignState::Returning || d.state == CampaignState::Installing)) {
             w.reportedAt = Clock::now();
-            const ap_info_stu fresh = BuildApInfoFromReport(a->packet);
+            const ap_info_stu fresh = BuildApInfoFromReport(a->packet());
             const std::string version = FirstLine(DeviceText(fresh, DeviceField::Version));
             const auto found = setup_.upTimes.find(d.mac);
             const auto since = static_cast<std::uint32_t>(Elapsed() + 1);

@@ -1,6 +1,9 @@
 #include "forms/common/AnswerBook.h"
 
+#include "link/message_types.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace cpe {
 
@@ -10,7 +13,10 @@ void AnswerBook::Record(const ap_packet_info& packet) {
     answer.mac = packet.mac_text();
     answer.ip = packet.sender_ip();
     answer.result = packet.data_len() > 0 ? packet.payload()[0] : 0;
-    answer.packet = packet;
+    answer.sender_ = packet.sender;
+    const std::size_t claimed = std::min<std::size_t>(packet.data_len(), kMaxPayload);
+    answer.datagram_.assign(packet.packet.begin(),
+                            packet.packet.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + claimed));
     {
         std::lock_guard guard(mutex_);
         answer.sequence = next_++;
@@ -20,6 +26,13 @@ void AnswerBook::Record(const ap_packet_info& packet) {
         }
     }
     changed_.notify_all();
+}
+
+ap_packet_info Answer::packet() const {
+    ap_packet_info out;
+    out.sender = sender_;
+    std::memcpy(out.packet.data(), datagram_.data(), datagram_.size());
+    return out;
 }
 
 std::uint64_t AnswerBook::Mark() const {

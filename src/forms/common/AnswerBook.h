@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cpe {
 
@@ -21,7 +22,16 @@ struct Answer {
     std::string mac; // store spelling
     std::string ip;  // the address it came from
     std::uint8_t result = 0;
-    ap_packet_info packet;
+
+    // The datagram as it arrived: a fresh report is decoded from it.
+    ap_packet_info packet() const;
+
+private:
+    friend class AnswerBook;
+    // Only the header and the payload the header claims are kept, not the whole receive buffer:
+    // the book holds thousands of answers and most of them carry a byte or two.
+    decltype(ap_packet_info::sender) sender_{};
+    std::vector<std::uint8_t> datagram_;
 };
 
 // The devices' answers as the link's manager thread sees them; a change waits here for the answer

@@ -139,7 +139,7 @@ void ChangeVerifier::VerifyReport(const ap_info_stu& record, const Verification&
             lastDifference = "no report from " + ip;
             continue;
         }
-        const ap_info_stu fresh = BuildApInfoFromReport(report->packet);
+        const ap_info_stu fresh = BuildApInfoFromReport(report->packet());
         if (v.restarts && !silenceSeen && !Restarted(record, fresh, since)) {
             lastDifference = "not restarted yet";
             std::this_thread::sleep_until(std::min(end, Clock::now() + interval));

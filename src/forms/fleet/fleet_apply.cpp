@@ -44,7 +44,7 @@ std::optional<ap_info_stu> FetchReport(IPageLink& link, const AnswerBook& answer
             mark, [&](const Answer& a) { return a.type == KORVA_APConfigGetRequest && a.mac == mac; },
             std::min(end, Clock::now() + interval));
         if (report) {
-            return BuildApInfoFromReport(report->packet);
+            return BuildApInfoFromReport(report->packet());
         }
     }
     return std::nullopt;

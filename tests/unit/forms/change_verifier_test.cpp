@@ -1,7 +1,10 @@
 #include "forms/common/AnswerBook.h"
 #include "forms/common/ChangeVerifier.h"
+#include "link/bytes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cpe {
 namespace {
@@ -69,6 +72,43 @@ TEST(AnswerBookTest, KeepsTheLatestAnswersAndFindsNewOnes) {
         mark, [](const Answer& a) { return a.type == 5; }, now);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->sequence, mark);
+}
+
+// The book keeps an answer's header and claimed payload only; what a wait hands back decodes to
+// the datagram that arrived, whatever the receive buffer held beyond the claimed length.
+TEST(AnswerBookTest, AnAnswerGivesBackTheDatagramItCameIn) {
+    struct Case {
+        const char* name;
+        std::size_t payloadSize;
+        std::uint16_t claimed; // 0: the payload's size
+    };
+    for (const Case c : {Case{"report", 700, 0}, Case{"empty", 0, 0}, Case{"full", kMaxPayload, 0},
+                         Case{"claims more than a datagram holds", kMaxPayload, 0xFFFF}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> payload(c.payloadSize);
+        for (std::size_t i = 0; i < payload.size(); ++i) {
+            payload[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        }
+        ap_packet_info sent;
+        const std::size_t size = BuildPacket(sent.packet, 2, MacArg::Text("00:11:22:33:44:55"),
+                                             payload.data(), payload.size(), false);
+        if (c.claimed != 0) {
+            PutU16(sent.packet.data() + header_offset::kDataLen, c.claimed);
+        }
+        sent.sender.fill(0x5A);
+        AnswerBook book;
+        const std::uint64_t mark = book.Mark();
+        book.Record(sent);
+        const auto got = book.WaitFor(
+            mark, [](const Answer& a) { return a.type == 2; }, AnswerBook::Clock::now());
+        ASSERT_TRUE(got);
+        const ap_packet_info back = got->packet();
+        EXPECT_EQ(back.sender, sent.sender);
+        EXPECT_EQ(back.mac_text(), "00:11:22:33:44:55");
+        EXPECT_EQ(back.data_len(), sent.data_len());
+        EXPECT_TRUE(std::equal(sent.packet.begin(), sent.packet.begin() + static_cast<std::ptrdiff_t>(size),
+                               back.packet.begin()));
+    }
 }
 
 } // namespace
