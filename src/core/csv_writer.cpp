@@ -17,6 +17,10 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string CsvRow(std::span<const std::string> fields) {
+    // A lone empty field written bare would be an empty line, which readers take for no row at all.
+    if (fields.size() == 1 && fields.front().empty()) {
+        return "\"\"";
+    }
     std::string line;
     bool first = true;
     for (const auto& field : fields) {

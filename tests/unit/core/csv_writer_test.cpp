@@ -36,5 +36,11 @@ TEST(CsvWriter, RowsJoinFieldsAndEndWithLineFeed) {
     EXPECT_EQ(out.str(), "mac,,\"a,b\",\"\"\"\"\n\n");
 }
 
+// One empty field is still a row: it is quoted so the line is not empty.
+TEST(CsvWriter, ALoneEmptyFieldIsQuoted) {
+    EXPECT_EQ(CsvRow(std::vector<std::string>{""}), "\"\"");
+    EXPECT_EQ(CsvRow(std::vector<std::string>{"", ""}), ",");
+}
+
 } // namespace
 } // namespace cpe
