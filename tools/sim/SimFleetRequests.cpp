@@ -165,7 +165,7 @@ void SimFleet::Configure(std::size_t i, const Datagram& d, Ipv4 console) {
 
 void SimFleet::Survey(std::size_t i, Ipv4 console) {
     std::vector<SurveyEntry> entries;
-    for (const Neighbour& n : Neighbours(devices_, i, seed_)) {
+    for (const Neighbour& n : Neighbours(devices_, i, seed_, loop_.Now())) {
         entries.push_back(n.entry);
     }
     const auto packets = EncodeSurvey(entries);
@@ -191,7 +191,7 @@ void SimFleet::Bridge(std::size_t i, const Datagram& d, Ipv4 console) {
         return;
     }
     const Neighbour* ap = nullptr;
-    const auto heard = Neighbours(devices_, i, seed_);
+    const auto heard = Neighbours(devices_, i, seed_, loop_.Now());
     for (const Neighbour& n : heard) {
         if (n.entry.mac == req.bridgeMac) {
             ap = &n;

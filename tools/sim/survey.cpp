@@ -42,7 +42,8 @@ std::string DeviceKey(const SimDevice& ap) {
 }
 } // namespace
 
-std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size_t self, std::uint64_t seed) {
+std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size_t self, std::uint64_t seed,
+                                  double now) {
     std::vector<Neighbour> out;
     const SimDevice& me = fleet[self];
     const bool my5 = me.block[r::kRfType] != 0;
@@ -52,7 +53,7 @@ std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size
     const std::size_t from = self > 40 ? self - 40 : 0;
     for (std::size_t i = from; i < fleet.size() && i <= self + 40; ++i) {
         const SimDevice& ap = fleet[i];
-        if (i == self || !IsAccessPoint(ap) || (ap.block[r::kRfType] != 0) != my5 || ap.offlineUntil >= 0) {
+        if (i == self || !IsAccessPoint(ap) || (ap.block[r::kRfType] != 0) != my5 || !ap.Online(now)) {
             continue;
         }
         Neighbour n;

@@ -18,7 +18,9 @@ struct Neighbour {
     std::string key;             // pre-shared key or default WEP key a station must present
 };
 
-std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size_t self, std::uint64_t seed);
+// `now` is the run clock: an access point that is restarting or silenced then is not heard.
+std::vector<Neighbour> Neighbours(const std::vector<SimDevice>& fleet, std::size_t self, std::uint64_t seed,
+                                  double now);
 
 // The key a station must present to join a foreign access point: "pass-" and the last six hex
 // digits of its MAC (documented so that tests and demos can bridge to one).

@@ -68,11 +68,11 @@ TEST_F(GeneratedFleet, CoversTheCatalogueAndEveryMode) {
     EXPECT_GE(buttons.size(), 2u);
     EXPECT_EQ(macs.size(), fleet_->size());
     EXPECT_TRUE(noEntry && withEntry && vlan && schedule && chinese && exact32);
-    for (const Neighbour& n : Neighbours(*fleet_, 0, 7)) {
+    for (const Neighbour& n : Neighbours(*fleet_, 0, 7, 0)) {
         surveyCodes.insert(n.entry.secure);
     }
     for (std::size_t i = 1; i < 40; ++i) {
-        for (const Neighbour& n : Neighbours(*fleet_, i, 7)) {
+        for (const Neighbour& n : Neighbours(*fleet_, i, 7, 0)) {
             surveyCodes.insert(n.entry.secure);
             EXPECT_GE(n.entry.signal, -90);
             EXPECT_LE(n.entry.signal, -30);
@@ -147,6 +147,24 @@ TEST_F(GeneratedFleet, StationsPointAtAccessPointsOfTheFleet) {
     EXPECT_GT(bridged, 20);
 }
 
+// A silenced or restarting access point drops out of the surveys only until its time is over.
+TEST_F(GeneratedFleet, AnAccessPointIsHeardAgainOnceItsSilenceEnds) {
+    std::vector<SimDevice> fleet = *fleet_;
+    const auto heard = Neighbours(fleet, 0, 7, 0);
+    const auto own =
+        std::find_if(heard.begin(), heard.end(), [](const Neighbour& n) { return n.fleetIndex >= 0; });
+    ASSERT_NE(own, heard.end());
+    const auto index = static_cast<std::size_t>(own->fleetIndex);
+    fleet[index].offlineUntil = 5;
+    const auto hears = [&](double now) {
+        const auto list = Neighbours(fleet, 0, 7, now);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Neighbour& n) { return n.fleetIndex == own->fleetIndex; });
+    };
+    EXPECT_FALSE(hears(1));
+    EXPECT_TRUE(hears(10));
+}
+
 TEST_F(GeneratedFleet, SameSeedSameFleetAndTheFileRoundTrips) {
     EXPECT_EQ(GenerateFleet(7, *plan_)[123].block, (*fleet_)[123].block);
     EXPECT_NE(GenerateFleet(8, *plan_)[123].block, (*fleet_)[123].block);
@@ -199,13 +217,13 @@ TEST(FleetFile, SurveyApsSetsHowManyForeignAccessPointsAStationHears) {
         nlohmann::json::parse(R"({"devices":[{"work_mode":2,"survey_aps":70},{"survey_aps":0}]})");
     ASSERT_TRUE(FleetFromJson(doc, 1, plan, fleet, why)) << why;
     for (std::size_t i = 0; i < fleet.size(); ++i) {
-        const auto heard = Neighbours(fleet, i, 1);
+        const auto heard = Neighbours(fleet, i, 1, 0);
         const auto foreign =
             std::count_if(heard.begin(), heard.end(), [](const Neighbour& n) { return n.fleetIndex < 0; });
         EXPECT_EQ(foreign, i == 0 ? 70 : 0) << i;
     }
     std::vector<SurveyEntry> entries;
-    for (const Neighbour& n : Neighbours(fleet, 0, 1)) {
+    for (const Neighbour& n : Neighbours(fleet, 0, 1, 0)) {
         entries.push_back(n.entry);
     }
     EXPECT_GE(EncodeSurvey(entries).size(), 3u);
