@@ -57,14 +57,15 @@ const CLI::Validator& MacAddress() {
 }
 
 CLI::Option* AddMacArgument(CLI::App& command, std::string& mac, const std::string& help) {
-    return command.add_option("MAC", mac, help)->required()->transform(MacAddress())->type_name("MAC");
+    // A positional's help line already starts with its name: no type name after it.
+    return command.add_option("MAC", mac, help)->required()->transform(MacAddress())->type_name("");
 }
 
 CLI::Option* AddMacsArgument(CLI::App& command, std::vector<std::string>& macs, const std::string& help) {
     return command.add_option("MAC", macs, help)
         ->required()
         ->transform(MacAddress())
-        ->type_name("MAC"); // CLI11 adds the "..." of a list
+        ->type_name(""); // CLI11 adds the "..." of a list
 }
 
 } // namespace cpe::cli

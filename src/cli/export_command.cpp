@@ -122,7 +122,7 @@ protected:
     void AddOptions(CLI::App& c) override {
         c.add_option("MAC", args_.macs, "only these devices (default: every device found)")
             ->transform(MacAddress())
-            ->type_name("MAC");
+            ->type_name("");
         c.add_option("--model", args_.model, "only devices of this model (type code or name)");
         c.add_option("--format", formatWord_, "json (default) or csv")
             ->check(CLI::IsMember({"json", "csv"}, CLI::ignore_case))
