@@ -9,6 +9,11 @@
 
 namespace cpe::soak {
 
+void CountSqliteMemory() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
+    sqlite3_initialize();
+}
+
 ProcSample SampleSelf() {
     ProcSample s;
     std::ifstream status("/proc/self/status");

@@ -11,6 +11,10 @@ struct ProcSample {
     double sqliteMb = 0; // SQLite's own allocations (its page cache among them)
 };
 
+// Turns SQLite's memory statistics on and starts the library, before the store opens: the store
+// turns them off for speed, and only a call before the library starts is taken.
+void CountSqliteMemory();
+
 ProcSample SampleSelf();
 
 } // namespace cpe::soak

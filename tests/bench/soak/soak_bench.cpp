@@ -264,6 +264,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak_bench: run it in a private network namespace (scripts/netns-run)\n");
         return 2;
     }
+    soak::CountSqliteMemory();
     char dirTemplate[] = "/tmp/soak_bench.XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::perror("soak_bench: mkdtemp");
