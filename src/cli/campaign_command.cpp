@@ -60,7 +60,7 @@ bool Confirmed(const std::vector<CampaignDevice>& devices, const std::string& mo
 
 // Refusal of the campaign options themselves; empty when they make sense.
 std::string OptionRefusal(const CampaignArgs& args) {
-    if (args.all == !args.macs.empty()) {
+    if (args.all == !args.upgrade.macs.empty()) {
         return "cpe-cli: a campaign takes --all or the devices' MACs, not both and not neither";
     }
     if (args.parallel < 1 || args.parallel > kMaxParallel) {
@@ -101,7 +101,7 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
         err << "cpe-cli: \"" << args.model << "\" is neither a model name nor a type code of the catalogue\n";
         return kExitUsage;
     }
-    const std::string path = std::filesystem::absolute(args.file).string();
+    const std::string path = std::filesystem::absolute(args.upgrade.file).string();
     const std::string fileName = std::filesystem::path(path).filename().string();
     std::optional<CampaignRecord> earlier = CampaignRecord{};
     if (!args.state.empty()) {
@@ -118,7 +118,7 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
         }
     }
 
-    CliSession session(args.session);
+    CliSession session(args.upgrade.session);
     if (int rc = session.Start(err); rc != kExitOk) {
         return rc;
     }
@@ -136,12 +136,12 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
     }
     std::map<std::string, std::uint32_t> upTimes;
     std::vector<CampaignDevice> devices =
-        SelectCampaignDevices(FoundDevices(session, upTimes), {*model, args.macs, args.skipVersion});
+        SelectCampaignDevices(FoundDevices(session, upTimes), {*model, args.upgrade.macs, args.skipVersion});
     ResumeCampaign(devices, *earlier, args.retryFailed);
-    if (args.session.dryRun) {
+    if (args.upgrade.session.dryRun) {
         CampaignScheduler plan(devices, {});
         for (std::size_t i = 0; i < devices.size(); ++i) {
-            WriteCampaignProgress(out, args.session.format, plan, i, 0);
+            WriteCampaignProgress(out, args.upgrade.session.format, plan, i, 0);
         }
         return kExitOk;
     }
@@ -156,9 +156,15 @@ int RunCampaign(const CampaignArgs& args, std::ostream& out, std::ostream& err) 
     limits.maxFailures = args.maxFailures;
     limits.lockStep = args.lockStep;
     CampaignScheduler scheduler(std::move(devices), limits);
-    FileServerChild server(FileServerChild::DefaultProgram(), args.tftpPort);
-    CampaignDriver::Setup setup{path,     fileName, *model,      args.state,
-                                *earlier, upTimes,  args.tickMs, args.session.format};
+    FileServerChild server(FileServerChild::DefaultProgram(), args.upgrade.tftpPort);
+    CampaignDriver::Setup setup{path,
+                                fileName,
+                                *model,
+                                args.state,
+                                *earlier,
+                                upTimes,
+                                args.upgrade.tickMs,
+                                args.upgrade.session.format};
     CampaignDriver driver(session, server, scheduler, setup, out, err);
     return driver.Run();
 }

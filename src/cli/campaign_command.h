@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliSession.h"
+#include "cli/upgrade_command.h"
 
 #include <ostream>
 #include <string>
@@ -14,11 +15,9 @@ namespace cpe::cli {
 
 // A firmware campaign over one model: `cpe-cli upgrade --model CODE`.
 struct CampaignArgs {
-    SessionArgs session;
-    std::string file;
-    std::string model; // type code or model name
+    UpgradeArgs upgrade; // the file, file server port, tick, devices and session
+    std::string model;   // type code or model name
     bool all = false;
-    std::vector<std::string> macs;
     int parallel = 10;
     int canary = 1;
     int maxFailures = 3;
@@ -26,8 +25,6 @@ struct CampaignArgs {
     std::string state; // state file; empty: none
     bool retryFailed = false;
     bool yes = false;
-    int tftpPort = 0;      // 0: the file server's own profile
-    int tickMs = 1000;     // one second of the devices' time-outs; tests shorten it
     bool lockStep = false; // the window's batches, for comparison
 };
 

@@ -128,34 +128,29 @@ public:
                   "with --model, a campaign over that model") {}
     int Run() override {
         if (!campaign_.model.empty()) {
-            campaign_.session = args_.session;
-            campaign_.file = args_.file;
-            campaign_.tftpPort = args_.tftpPort;
-            campaign_.tickMs = args_.tickMs;
-            campaign_.macs = args_.macs;
             return RunCampaign(campaign_, std::cout, std::cerr);
         }
-        if (args_.macs.empty()) {
+        if (campaign_.upgrade.macs.empty()) {
             std::cerr << "cpe-cli: upgrade needs the devices' MACs, or --model for a campaign\n";
             return kExitUsage;
         }
-        return RunUpgrade(args_, std::cout, std::cerr);
+        return RunUpgrade(campaign_.upgrade, std::cout, std::cerr);
     }
 
 protected:
     void AddOptions(CLI::App& c) override {
-        c.add_option("--file", args_.file, "the firmware file (.bin)")->required()->check(CLI::ExistingFile);
-        c.add_option("--tftp-port", args_.tftpPort, "the file server's UDP port (default: its profile's)")
+        UpgradeArgs& u = campaign_.upgrade;
+        c.add_option("--file", u.file, "the firmware file (.bin)")->required()->check(CLI::ExistingFile);
+        c.add_option("--tftp-port", u.tftpPort, "the file server's UDP port (default: its profile's)")
             ->check(CLI::Range(1, 65535));
-        AddTickOption(c, args_.tickMs, "length of the upgrade dialog's tick (default 1000)");
-        AddMacsArgument(c, args_.macs, "the devices (at most ten without --model)")->required(false);
+        AddTickOption(c, u.tickMs, "length of the upgrade dialog's tick (default 1000)");
+        AddMacsArgument(c, u.macs, "the devices (at most ten without --model)")->required(false);
         AddCampaignOptions(c, campaign_);
-        AddSessionOptions(c, args_.session, true);
+        AddSessionOptions(c, u.session, true);
     }
 
 private:
-    UpgradeArgs args_;
-    CampaignArgs campaign_; // the file, port, tick, devices and session come from args_
+    CampaignArgs campaign_; // --model makes the run a campaign
 };
 
 } // namespace
