@@ -143,6 +143,20 @@ std::string TranslateText(std::string_view key) {
     return ApplyPackEscapes(std::move(result));
 }
 
+std::string TranslateFilled(std::string_view key, const std::vector<std::string>& values) {
+    std::string text = TranslateText(key);
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = text.find('%', from);
+        if (at == std::string::npos || at + 1 >= text.size()) {
+            break;
+        }
+        text.replace(at, 2, value);
+        from = at + value.size(); // a value's own '%' is not a placeholder
+    }
+    return text;
+}
+
 std::string ApplyPackEscapes(std::string text) {
     ReplaceAll(text, "\\r\\n", "\r\n");
     ReplaceAll(text, "\\n", "\n");

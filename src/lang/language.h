@@ -44,6 +44,11 @@ std::uint32_t CurrentLcid();
 // else the text as given; then the pack escapes are applied. Thread-safe.
 std::string TranslateText(std::string_view key);
 
+// TranslateText, then each "%d" or "%s" of the result replaced by the next value, in order. The
+// values are put in as text, not through printf, so a pack whose value has more or fewer
+// placeholders than the English text leaves some out or unfilled and never reads past them.
+std::string TranslateFilled(std::string_view key, const std::vector<std::string>& values);
+
 // The four pack escapes, in this order: "\r\n" (backslash r backslash n) -> CR LF, "\n" -> LF,
 // "[~NullInfoVexly~]" -> nothing, "[~Null~]" -> one space.
 std::string ApplyPackEscapes(std::string text);

@@ -1,6 +1,7 @@
 #include "forms/bridge/bridge_verification.h"
 
 #include "forms/requests/config_bridge.h"
+#include "lang/language.h"
 #include "store/vocabulary.h"
 
 namespace cpe {
@@ -11,14 +12,17 @@ Verification BridgeVerification(const BridgeSave& save) {
     v.refused = GetApStatusText(kApBridgeFail);
     v.compare = [save](const ap_info_stu& fresh) {
         if (fresh.bridge_work_mode() != kBridgeStationMode) {
-            return std::string("the report shows it is no station");
+            return TranslateText(CPE_TR("the report shows it is no station"));
         }
         if (fresh.bridge_mac() != save.apMac) {
-            return "the report shows it bridged to " + fresh.bridge_mac();
+            return TranslateFilled(CPE_TR("the report shows it bridged to %s"), {fresh.bridge_mac()});
         }
-        return fresh.ip() == save.address ? std::string() : "the report gives the address " + fresh.ip();
+        return fresh.ip() == save.address
+                   ? std::string()
+                   : TranslateFilled(CPE_TR("the report gives the address %s"), {fresh.ip()});
     };
-    v.what = GetApStatusText(kApBridgeSuccess) + ": a station of " + save.apMac + " at " + save.address;
+    v.what = TranslateFilled(CPE_TR("%s: a station of %s at %s"),
+                             {GetApStatusText(kApBridgeSuccess), save.apMac, save.address});
     return v;
 }
 

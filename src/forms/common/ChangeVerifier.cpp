@@ -28,28 +28,21 @@ bool Restarted(const ap_info_stu& before, const ap_info_stu& fresh, Clock::time_
            std::chrono::seconds(before.up_time()) + elapsed;
 }
 
-std::string Format(const char* key, const std::string& a, const std::string& b = {}) {
-    const std::string text = TranslateText(key);
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, text.c_str(), a.c_str(), b.c_str());
-    return buffer;
-}
-
 std::string Why(const DeviceOutcome& o) {
     const std::string who = o.ip.empty() ? o.mac : o.ip + " (" + o.mac + ")";
     switch (o.fault) {
     case OutcomeFault::kNotFound:
-        return Format(CPE_TR("%s: not found"), who);
+        return TranslateFilled(CPE_TR("%s: not found"), {who});
     case OutcomeFault::kNoAnswer:
-        return Format(CPE_TR("%s: no answer"), who);
+        return TranslateFilled(CPE_TR("%s: no answer"), {who});
     case OutcomeFault::kRefused:
-        return Format(CPE_TR("%s: the device refused the change (%s)"), who, o.answer);
+        return TranslateFilled(CPE_TR("%s: the device refused the change (%s)"), {who, o.answer});
     case OutcomeFault::kReportDiffers:
-        return Format(CPE_TR("%s: the fresh report differs (%s)"), who, o.detail);
+        return TranslateFilled(CPE_TR("%s: the fresh report differs (%s)"), {who, o.detail});
     case OutcomeFault::kNotBack:
-        return Format(CPE_TR("%s: did not come back within the wait"), who);
+        return TranslateFilled(CPE_TR("%s: did not come back within the wait"), {who});
     case OutcomeFault::kUpgradeFailed:
-        return Format(CPE_TR("%s: upgrade failed (%s)"), who, o.detail);
+        return TranslateFilled(CPE_TR("%s: upgrade failed (%s)"), {who, o.detail});
     case OutcomeFault::kNone:
         break;
     }
@@ -108,10 +101,10 @@ bool ChangeVerifier::AwaitAnswers(std::uint64_t mark, const std::vector<SentRequ
     }
     if (!answered) {
         outcome.fault = OutcomeFault::kNoAnswer;
-        outcome.detail = "no answer after the retries";
+        outcome.detail = TranslateText(CPE_TR("no answer after the retries"));
     } else if (!accepted) {
         outcome.fault = OutcomeFault::kRefused;
-        outcome.detail = "the device refused the request";
+        outcome.detail = TranslateText(CPE_TR("the device refused the request"));
     }
     return answered && accepted;
 }
@@ -126,7 +119,7 @@ void ChangeVerifier::VerifyReport(const ap_info_stu& record, const Verification&
                                                        : timing_.retryBudget * kVerifyBudgets;
     const auto end = Clock::now() + wait;
     bool silenceSeen = false;
-    std::string lastDifference = "no report";
+    std::string lastDifference = TranslateText(CPE_TR("no report"));
     while (Clock::now() < end && !stop_.stop_requested()) {
         const std::uint64_t mark = answers_.Mark();
         link_.SendPacketMutilcast(ip, KORVA_APConfigGetRequest, {}, mac, false);
@@ -136,12 +129,12 @@ void ChangeVerifier::VerifyReport(const ap_info_stu& record, const Verification&
             std::min(end, Clock::now() + interval));
         if (!report) {
             silenceSeen = true;
-            lastDifference = "no report from " + ip;
+            lastDifference = TranslateFilled(CPE_TR("no report from %s"), {ip});
             continue;
         }
         const ap_info_stu fresh = BuildApInfoFromReport(report->packet());
         if (v.restarts && !silenceSeen && !Restarted(record, fresh, since)) {
-            lastDifference = "not restarted yet";
+            lastDifference = TranslateText(CPE_TR("not restarted yet"));
             std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
             continue;
         }
@@ -149,13 +142,15 @@ void ChangeVerifier::VerifyReport(const ap_info_stu& record, const Verification&
         if (lastDifference.empty()) {
             outcome.verified = true;
             outcome.fault = OutcomeFault::kNone;
-            outcome.detail = v.describe ? v.describe(fresh) : v.what.empty() ? "report from " + ip : v.what;
+            outcome.detail = v.describe       ? v.describe(fresh)
+                             : v.what.empty() ? TranslateFilled(CPE_TR("report from %s"), {ip})
+                                              : v.what;
             return;
         }
         std::this_thread::sleep_until(std::min(end, Clock::now() + interval));
     }
     outcome.fault = OutcomeFault::kReportDiffers;
-    outcome.detail = "not verified: " + lastDifference;
+    outcome.detail = TranslateFilled(CPE_TR("not verified: %s"), {lastDifference});
 }
 
 DeviceOutcome ChangeVerifier::Judge(const ap_info_stu& record, std::uint64_t mark,
@@ -167,7 +162,7 @@ DeviceOutcome ChangeVerifier::Judge(const ap_info_stu& record, std::uint64_t mar
     outcome.sent = SentTo(sent, outcome.mac);
     if (outcome.sent.empty()) {
         outcome.verified = true;
-        outcome.detail = "nothing to send";
+        outcome.detail = TranslateText(CPE_TR("nothing to send"));
         return outcome;
     }
     if (!v.expectAnswer || AwaitAnswers(mark, outcome.sent, outcome)) {
@@ -181,11 +176,8 @@ DeviceOutcome ChangeVerifier::Judge(const ap_info_stu& record, std::uint64_t mar
 std::string ConfirmationNotice(const std::vector<DeviceOutcome>& outcomes) {
     const auto confirmed =
         std::count_if(outcomes.begin(), outcomes.end(), [](const DeviceOutcome& o) { return o.verified; });
-    const std::string count = TranslateText(CPE_TR("%d of %d devices confirmed the change"));
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, count.c_str(), static_cast<int>(confirmed),
-                  static_cast<int>(outcomes.size()));
-    std::string notice = buffer;
+    std::string notice = TranslateFilled(CPE_TR("%d of %d devices confirmed the change"),
+                                         {std::to_string(confirmed), std::to_string(outcomes.size())});
     for (const DeviceOutcome& o : outcomes) {
         if (!o.verified) {
             notice += "; " + Why(o);

@@ -14,20 +14,6 @@ bool HasText(const ListColumn& column) {
     return column.kind == CellKind::Text || column.kind == CellKind::Serial;
 }
 
-// Replaces the "%d" and "%s" of a translated text in order.
-std::string Fill(std::string text, const std::vector<std::string>& values) {
-    std::size_t from = 0;
-    for (const std::string& value : values) {
-        const std::size_t at = text.find('%', from);
-        if (at == std::string::npos || at + 1 >= text.size()) {
-            break;
-        }
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 std::string Csv(const DeviceListForm& list, const std::vector<DeviceRow>& rows) {
     const std::vector<ListColumn>& columns = list.columns();
     std::string csv = CsvRow(ExportHeader(list)) + "\n";
@@ -71,11 +57,11 @@ ExportOutcome ExportList(const DeviceListForm& list, const std::string& path) {
     if (!out) {
         const int error = errno;
         return {false, 0,
-                Fill(TranslateText(CPE_TR("The list could not be written to %s: %s")),
-                     {path, error ? std::strerror(error) : "I/O error"})};
+                TranslateFilled(CPE_TR("The list could not be written to %s: %s"),
+                                {path, error ? std::strerror(error) : "I/O error"})};
     }
     return {true, devices,
-            Fill(TranslateText(CPE_TR("%d devices exported to %s")), {std::to_string(devices), path})};
+            TranslateFilled(CPE_TR("%d devices exported to %s"), {std::to_string(devices), path})};
 }
 
 } // namespace cpe

@@ -3,6 +3,7 @@
 #include "forms/requests/ip_range.h"
 #include "forms/requests/wireless_payload.h"
 #include "forms/rules/radio_lists.h"
+#include "lang/language.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,7 +60,7 @@ std::string Differences(const ap_info_stu& asked, const ap_info_stu& fresh,
             differ += (differ.empty() ? "" : ", ") + std::string(f.name);
         }
     }
-    return differ.empty() ? differ : differ + " not as asked";
+    return differ.empty() ? differ : TranslateFilled(CPE_TR("%s not as asked"), {differ});
 }
 
 } // namespace
@@ -94,16 +95,18 @@ Verification SaveVerification(const ap_info_stu& record, const PendingSave& save
         return Differences(asked, fresh, fields);
     };
     std::string what;
-    for (auto [changed, name] : {std::pair{save.nameChanged, "name"},
-                                 {save.wirelessChanged, "wireless"},
-                                 {save.rebootChanged, "reboot schedule"},
-                                 {save.vlanChanged, "VLAN"},
-                                 {save.ipChanged, "address"}}) {
+    for (auto [changed, name] : {std::pair{save.nameChanged, CPE_TR("name")},
+                                 {save.wirelessChanged, CPE_TR("wireless")},
+                                 {save.rebootChanged, CPE_TR("reboot schedule")},
+                                 {save.vlanChanged, CPE_TR("VLAN")},
+                                 {save.ipChanged, CPE_TR("address")}}) {
         if (changed) {
-            what += (what.empty() ? "" : ", ") + std::string(name);
+            what += (what.empty() ? "" : ", ") + TranslateText(name);
         }
     }
-    v.what = "fresh report shows the new " + what + (save.ipChanged ? " (from " + asked.ip() + ")" : "");
+    v.what = save.ipChanged
+                 ? TranslateFilled(CPE_TR("fresh report shows the new %s (from %s)"), {what, asked.ip()})
+                 : TranslateFilled(CPE_TR("fresh report shows the new %s"), {what});
     return v;
 }
 

@@ -33,13 +33,11 @@ WirelessRefusal Refuse(RuleMessage message, C focus, bool applicationCaption = f
 } // namespace
 
 std::string WirelessRefusal::OperatorText() const {
-    const std::string text = TranslateText(message ? message : "");
     if (!range) {
-        return text;
+        return TranslateText(message ? message : "");
     }
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, text.c_str(), range->first, range->second);
-    return buffer;
+    return TranslateFilled(message ? message : "",
+                           {std::to_string(range->first), std::to_string(range->second)});
 }
 
 std::optional<WirelessRefusal> CWirelessSetForm::Check() const {

@@ -1,4 +1,5 @@
 #include "forms/fleet/fleet_engine.h"
+#include "lang/language.h"
 #include "link/message_types.h"
 #include "link/report_records.h"
 
@@ -77,13 +78,13 @@ std::vector<DeviceOutcome> ApplyPlans(IPageLink& link, const AnswerBook& answers
         if (plan.status == PlanStatus::kNotFound || !plan.record) {
             o.found = false;
             o.fault = OutcomeFault::kNotFound;
-            o.detail = "not found";
+            o.detail = TranslateText(CPE_TR("not found"));
         } else if (plan.status == PlanStatus::kRefused) {
             o.detail = plan.refusal;
             o.fault = OutcomeFault::kRefused;
         } else if (plan.status == PlanStatus::kUnchanged) {
             o.verified = true;
-            o.detail = "nothing to send";
+            o.detail = TranslateText(CPE_TR("nothing to send"));
         } else {
             RecordingLink recorder(link, true);
             const std::uint64_t mark = answers.Mark();

@@ -169,16 +169,17 @@ Verification PlanVerification(const DevicePlan& plan) {
              {std::pair{bridge, SwitchKind::TransparentBridge}, std::pair{airslot, SwitchKind::Airslot}}) {
             if (wanted && (SwitchValue(kind, fresh) != 0) != *wanted) {
                 differ += std::string(differ.empty() ? "" : ", ") +
-                          (kind == SwitchKind::TransparentBridge ? kTransparentBridgeKey : kAirslotKey) +
-                          " not as asked";
+                          TranslateFilled(
+                              CPE_TR("%s not as asked"),
+                              {kind == SwitchKind::TransparentBridge ? kTransparentBridgeKey : kAirslotKey});
             }
         }
         return differ;
     };
     if (!AnySaveChange(plan.save)) {
-        v.what = "fresh report shows the new switch settings";
+        v.what = TranslateText(CPE_TR("fresh report shows the new switch settings"));
     } else if (plan.transparentBridge || plan.airslot) {
-        v.what += " and switch settings";
+        v.what = TranslateFilled(CPE_TR("%s and switch settings"), {v.what});
     }
     return v;
 }

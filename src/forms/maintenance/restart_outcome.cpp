@@ -16,13 +16,6 @@ constexpr std::chrono::milliseconds kBackPoll{100};
 // A device that is back gets at least this long to show a fresh report, however late it came.
 constexpr std::chrono::milliseconds kLeastReportWait{1000};
 
-std::string Translated(const char* key, const std::string& value = {}) {
-    const std::string text = TranslateText(key);
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, text.c_str(), value.c_str());
-    return buffer;
-}
-
 // Back once the store holds a report taken after the restart: the status a stored report sets.
 bool AwaitBack(IDeviceStatusStore& status, const std::string& mac, Clock::time_point deadline,
                const std::stop_token& stop) {
@@ -54,7 +47,7 @@ DeviceOutcome JudgeOne(const ChangeVerifier& verifier, IDeviceStatusStore& statu
     }
     if (!AwaitBack(status, c.entry.mac, deadline, stop)) {
         outcome.fault = OutcomeFault::kNotBack;
-        outcome.detail = "not back";
+        outcome.detail = TranslateText(CPE_TR("not back"));
         return outcome;
     }
     ap_info_stu now;
@@ -67,11 +60,13 @@ DeviceOutcome JudgeOne(const ChangeVerifier& verifier, IDeviceStatusStore& statu
                       kLeastReportWait);
     if (c.newVersion) {
         v.compare = [old = c.before.version()](const ap_info_stu& fresh) {
-            return fresh.version() == old ? Translated(CPE_TR("the version is still %s"), old)
+            return fresh.version() == old ? TranslateFilled(CPE_TR("the version is still %s"), {old})
                                           : std::string();
         };
     }
-    v.describe = [](const ap_info_stu& fresh) { return "version " + fresh.version(); };
+    v.describe = [](const ap_info_stu& fresh) {
+        return TranslateFilled(CPE_TR("version %s"), {fresh.version()});
+    };
     verifier.VerifyReport(c.before, v, since, outcome);
     return outcome;
 }
@@ -83,9 +78,9 @@ RestartCase UpgradeCase(const UpgradeRunResult& result, const ap_info_stu& befor
     if (result.reached == kApUpgradeSuccess) {
         return c;
     }
-    c.failure = Translated(result.transferFailed              ? CPE_TR("the file transfer failed")
-                           : result.reached == kApUpgradeFail ? CPE_TR("the device reported a failure")
-                                                              : CPE_TR("no result reported"));
+    c.failure = TranslateText(result.transferFailed              ? CPE_TR("the file transfer failed")
+                              : result.reached == kApUpgradeFail ? CPE_TR("the device reported a failure")
+                                                                 : CPE_TR("no result reported"));
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "forms/status/status_verification.h"
 
+#include "lang/language.h"
 #include "store/device_text.h"
 
 namespace cpe {
@@ -8,18 +9,20 @@ Verification AddressVerification(const std::string& newIp) {
     Verification v;
     v.reportIp = newIp;
     v.compare = [newIp](const ap_info_stu& fresh) {
-        return fresh.ip() == newIp ? std::string() : "the report gives the address " + fresh.ip();
+        return fresh.ip() == newIp ? std::string()
+                                   : TranslateFilled(CPE_TR("the report gives the address %s"), {fresh.ip()});
     };
-    v.what = "answers at " + newIp;
+    v.what = TranslateFilled(CPE_TR("answers at %s"), {newIp});
     return v;
 }
 
 Verification SwitchVerification(SwitchKind kind, bool enable) {
     Verification v;
     v.compare = [kind, enable](const ap_info_stu& fresh) {
-        return (SwitchValue(kind, fresh) != 0) == enable ? std::string() : "the switch did not change";
+        return (SwitchValue(kind, fresh) != 0) == enable ? std::string()
+                                                         : TranslateText(CPE_TR("the switch did not change"));
     };
-    v.what = std::string("fresh report shows it ") + (enable ? "on" : "off");
+    v.what = TranslateText(enable ? CPE_TR("fresh report shows it on") : CPE_TR("fresh report shows it off"));
     return v;
 }
 
@@ -27,9 +30,10 @@ Verification RenameVerification(const std::string& name) {
     Verification v;
     v.compare = [name](const ap_info_stu& fresh) {
         const std::string reported = DeviceText(fresh, DeviceField::Name);
-        return reported == name ? std::string() : "the report names it \"" + reported + "\"";
+        return reported == name ? std::string()
+                                : TranslateFilled(CPE_TR("the report names it \"%s\""), {reported});
     };
-    v.what = "fresh report names it \"" + name + "\"";
+    v.what = TranslateFilled(CPE_TR("fresh report names it \"%s\""), {name});
     return v;
 }
 

@@ -27,7 +27,10 @@ protected:
                                             "Nothing=[~NullInfoVexly~]\r\n"
                                             "Empty=\r\n"
                                             "Device management=设备管理\r\n"
-                                            "On2=开启\r\n");
+                                            "On2=开启\r\n"
+                                            "Copied %d of %d=已复制 %d/%d\r\n"
+                                            "Fewer %s %s=只有 %s\r\n"
+                                            "More %s=%s 和 %s\r\n");
         dir_.Write("Setting.lng", "[ProgramOutStr]\nSearch=wrong file\n");
     }
     void TearDown() override { LoadLanguage(dir_.path() / "none", kLcidEnglishUs); }
@@ -117,6 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"NoPackAtAll", 2052, "Languages/English.lng", "Languages/Chinese.lng", 1033,
                      "English.lng", "On2"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values go in as text, in order; a pack with more or fewer placeholders than the English text
+// cannot make the fill read a value that is not there.
+TEST_F(LanguageTest, TranslateFilledPutsValuesInOrder) {
+    LoadLanguage(dir_.path(), kLcidChineseSimplified);
+    struct Case {
+        const char* key;
+        std::vector<std::string> values;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Copied %d of %d", {"3", "5"}, "已复制 3/5"},
+        {"Copied %d of %d", {"%s", "5"}, "已复制 %s/5"}, // a value's '%' is not filled
+        {"Fewer %s %s", {"a", "b"}, "只有 a"},
+        {"More %s", {"x"}, "x 和 %s"},
+        {"Not in the pack %s", {"v"}, "Not in the pack v"},
+        {"Ends with %", {"v"}, "Ends with %"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TranslateFilled(c.key, c.values), c.expected) << c.key;
+    }
+}
 
 TEST_F(LanguageTest, LongValueIsCutTo1023Characters) {
     dir_.Write("Languages/Chinese.lng", "[ProgramOutStr]\nlong=" + std::string(2000, 'y') + "\n");
