@@ -89,7 +89,9 @@ void DeviceListPanel::Relayout() {
     refresh_->setGeometry(kMargin + 206, bottom + 4, 24, 24);
     pager_->setGeometry(kMargin + 240, bottom, 400, 32);
     online_->setGeometry(width - kMargin - kSearchWidth, bottom + 4, kSearchWidth, 24);
-    notice_->setGeometry(kNoticeLeft, kNoticeTop, std::max(0, width - kMargin - kNoticeLeft), kNoticeHeight);
+    noticeWidth_ = std::max(0, width - kMargin - kNoticeLeft);
+    notice_->setGeometry(kNoticeLeft, kNoticeTop, noticeWidth_, kNoticeHeight);
+    SyncNotice();
     FitColumns();
 }
 
@@ -102,7 +104,10 @@ void DeviceListPanel::SyncNotice() {
     const DeviceListForm::Notice& notice = form_.notice();
     const QString text = QString::fromStdString(notice.text);
     notice_->setVisible(!text.isEmpty());
-    notice_->setText(text);
+    // A notice longer than its line keeps its start (the count) and ends in an ellipsis; the
+    // tooltip holds all of it.
+    notice_->setText(noticeWidth_ > 0 ? notice_->fontMetrics().elidedText(text, Qt::ElideRight, noticeWidth_)
+                                      : text);
     notice_->setToolTip(text);
     const QColor colour = notice.confirmed ? look_.textOnlineColor : look_.textFailColor;
     notice_->setStyleSheet(QString("color: %1").arg(Rgb(colour)));

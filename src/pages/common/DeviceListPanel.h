@@ -92,6 +92,7 @@ private:
     QLabel* online_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
     QLabel* notice_ = nullptr;
+    int noticeWidth_ = 0;               // 0 until the page is laid out
     std::vector<int> wanted_, minimum_; // column widths: wanted, and the least a column keeps
 
     void SyncNotice();

@@ -67,7 +67,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             page.OnTimer(timer);
         }
-        return page.panel()->noticeLabel()->text();
+        // The label may end in an ellipsis; the tooltip holds the whole notice.
+        const QLabel* label = page.panel()->noticeLabel();
+        const QString shown = label->text();
+        EXPECT_TRUE(label->toolTip().startsWith(shown.endsWith(QChar(0x2026)) ? shown.chopped(1) : shown))
+            << shown.toStdString();
+        return label->toolTip();
     }
     void Save(QWidget& page, const QString& name, std::uint32_t lcid) {
         const QString dir = QString(CPE_SCREENSHOT_DIR);
@@ -138,6 +143,18 @@ TEST_F(ChangeNoticeTest, StatusPageChangesEndWithTheirNoticeInBothLanguages) {
         std::snprintf(count, sizeof count, confirmed.c_str(), 1, 1);
         EXPECT_EQ(AwaitNotice(page, list, StatusPageForm::kOutcomeTimer).toStdString(), count);
         Save(page, "rename", lcid);
+
+        // A device that takes a rename but still reports its old name: the difference is told
+        // in the page's language.
+        list.SetNotice({});
+        link.unchanging.insert(list.rows()[0].record.mac());
+        ASSERT_TRUE(page.model()->setData(page.model()->index(0, 2), "roof-2"));
+        page.form().renameWorker().Join();
+        const QString differs = AwaitNotice(page, list, StatusPageForm::kOutcomeTimer);
+        const std::string why = TranslateFilled("the report names it \"%s\"", {"roof-1"});
+        EXPECT_TRUE(differs.contains(QString::fromStdString(why))) << differs.toStdString();
+        Save(page, "rename_differs", lcid);
+        link.unchanging.clear();
     }
 }
 
