@@ -92,7 +92,8 @@ TEST_F(CliFleetTest, ExportOfAMixedFleetIsSortedKeepsSecretsBackAndChangesNothin
     const auto plan =
         Cli({"plan", PathIn("backup.json"), "--loopback", "--seconds", "2", "--format", "json"});
     ASSERT_EQ(plan.rc, 0) << plan.out << plan.err;
-    for (const auto& p : nlohmann::json::parse(plan.out)["devices"]) {
+    const auto planned = nlohmann::json::parse(plan.out); // the loop below reads into it
+    for (const auto& p : planned["devices"]) {
         EXPECT_EQ(p["status"], "unchanged") << p.dump();
     }
 
