@@ -23,6 +23,7 @@
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
 // The window against a simulated fleet on loopback: Search on the status page finds the devices
 // and the list shows them (inside the test's private network namespace).
@@ -201,6 +202,7 @@ TEST(FleetWindowTest, ScreenshotsOfEveryPageAndDialogOverTheFleet) {
     const QString dir = QString(CPE_SCREENSHOT_DIR) + "/fleet";
     ASSERT_TRUE(QDir().mkpath(dir));
     QString suffix;
+    std::map<QString, int> opened; // dialogs of each class written in this language
     // Refusals and questions are answered here (no box would close by itself offscreen).
     class Unasked final : public IOperatorMessages {
     public:
@@ -218,8 +220,10 @@ TEST(FleetWindowTest, ScreenshotsOfEveryPageAndDialogOverTheFleet) {
     pages.runDialog = [&](QDialog& dialog) {
         dialog.show();
         QTest::qWait(10);
-        const QString name = dialog.metaObject()->className();
-        const QString base = dir + "/dialog_" + name.section("::", -1);
+        // One class may serve two dialogs (the two switches): the second of a pass gets "_2".
+        const QString name = QString(dialog.metaObject()->className()).section("::", -1);
+        const int seen = ++opened[name];
+        const QString base = dir + "/dialog_" + name + (seen > 1 ? QString("_%1").arg(seen) : QString());
         if (auto* editor = qobject_cast<CTabbedEditorDlg*>(&dialog)) {
             for (int tab = 0; tab < editor->tabCount(); ++tab) {
                 editor->SelectTab(tab);
@@ -236,6 +240,7 @@ TEST(FleetWindowTest, ScreenshotsOfEveryPageAndDialogOverTheFleet) {
     for (std::uint32_t lcid : {kLcidEnglishUs, kLcidChineseSimplified}) {
         look.lcid = static_cast<int>(LoadLanguage(look.appDir, lcid).lcid);
         suffix = lcid == kLcidChineseSimplified ? "_zh" : "";
+        opened.clear();
         services.pages = ConsolePages(look, pages);
         CApplicationDlg main(look, services);
         main.show();
