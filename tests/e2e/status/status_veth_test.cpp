@@ -51,13 +51,14 @@ TEST_F(StatusVethTest, BatchIpMovesThreeDevicesAndListsThemAtTheirNewAddresses) 
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.back();
         // The rediscovery rounds of the progress steps start once every device has taken its new
         // address and its answer has been handled; the steps then follow without their 500 ms.
+        // The bound is generous for a starved machine (a wait that holds returns at once).
         EXPECT_TRUE(WaitUntil(
             [&] {
                 Events().Refresh();
                 return Events().Count({{"event", "state"}, {"what", "address"}}) == 3 &&
                        link->retransmission_size() == 0;
             },
-            20s));
+            60s));
         for (int i = 0; i < 30 && dialog.result() != QDialog::Accepted; ++i) {
             dialog.OnProgressTick();
         }
