@@ -17,15 +17,33 @@ void AnswerBook::Record(const ap_packet_info& packet) {
     const std::size_t claimed = std::min<std::size_t>(packet.data_len(), kMaxPayload);
     answer.datagram_.assign(packet.packet.begin(),
                             packet.packet.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + claimed));
+    answer.at = Clock::now();
     {
         std::lock_guard guard(mutex_);
         answer.sequence = next_++;
+        DropOldReports(answer.at);
         answers_.push_back(std::move(answer));
         while (answers_.size() > capacity_) {
             answers_.pop_front();
         }
     }
     changed_.notify_all();
+}
+
+void AnswerBook::DropOldReports(Clock::time_point now) {
+    constexpr std::chrono::seconds kSweepPeriod{1};
+    if (now - lastSweep_ < std::min<Clock::duration>(kSweepPeriod, reportRetention_)) {
+        return;
+    }
+    lastSweep_ = now;
+    std::erase_if(answers_, [&](const Answer& a) {
+        return a.type == KORVA_APConfigGetRequest && now - a.at >= reportRetention_;
+    });
+}
+
+std::size_t AnswerBook::size() const {
+    std::lock_guard guard(mutex_);
+    return answers_.size();
 }
 
 ap_packet_info Answer::packet() const {

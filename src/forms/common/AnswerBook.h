@@ -22,6 +22,7 @@ struct Answer {
     std::string mac; // store spelling
     std::string ip;  // the address it came from
     std::uint8_t result = 0;
+    std::chrono::steady_clock::time_point at; // when it was recorded
 
     // The datagram as it arrived: a fresh report is decoded from it.
     ap_packet_info packet() const;
@@ -36,16 +37,23 @@ private:
 
 // The devices' answers as the link's manager thread sees them; a change waits here for the answer
 // to its request and for the fresh report that verifies it. Only the latest answers are kept, so
-// a console that runs for days holds a bounded book.
+// a console that runs for days holds a bounded book. Reports go sooner: every wait for one asks
+// for it just before (a report is wanted within seconds of arriving), and they are the large
+// answers that discovery and the devices' restarts bring in all day.
 class AnswerBook {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kDefaultCapacity = 4096;
+    static constexpr std::chrono::seconds kReportRetention{60};
 
-    explicit AnswerBook(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+    explicit AnswerBook(std::size_t capacity = kDefaultCapacity,
+                        Clock::duration reportRetention = kReportRetention)
+        : capacity_(capacity), reportRetention_(reportRetention) {}
 
     // Called on the link's manager thread.
     void Record(const ap_packet_info& packet);
+    // The number of answers held.
+    std::size_t size() const;
 
     // The sequence number the next answer will carry: a wait from here on sees only later ones.
     std::uint64_t Mark() const;
@@ -56,9 +64,14 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
+    // Drops the reports as old as the retention, at most once a second (under the lock).
+    void DropOldReports(Clock::time_point now);
+
     std::size_t capacity_;
+    Clock::duration reportRetention_;
     std::deque<Answer> answers_;
     std::uint64_t next_ = 1;
+    Clock::time_point lastSweep_{};
 };
 
 } // namespace cpe

@@ -74,6 +74,31 @@ TEST(AnswerBookTest, KeepsTheLatestAnswersAndFindsNewOnes) {
     EXPECT_EQ(next->sequence, mark);
 }
 
+// Reports leave the book once they are as old as its retention; the answers to requests stay,
+// since a batch judges them long after they came.
+TEST(AnswerBookTest, OldReportsGoAnswersToRequestsStay) {
+    AnswerBook book(AnswerBook::kDefaultCapacity, std::chrono::seconds(0));
+    book.Record(AnswerPacket(KORVA_APConfigGetRequest, 1));
+    book.Record(AnswerPacket(4, 2));
+    book.Record(AnswerPacket(KORVA_APConfigGetRequest, 3)); // the first report goes here
+    const auto now = AnswerBook::Clock::now();
+    const auto find = [&](std::uint8_t result) {
+        return book
+            .WaitFor(
+                0, [&](const Answer& a) { return a.result == result; }, now)
+            .has_value();
+    };
+    EXPECT_FALSE(find(1));
+    EXPECT_TRUE(find(2));
+    EXPECT_TRUE(find(3));
+    EXPECT_EQ(book.size(), 2u);
+
+    AnswerBook kept; // the default retention: a report just recorded is there for its wait
+    kept.Record(AnswerPacket(KORVA_APConfigGetRequest, 1));
+    kept.Record(AnswerPacket(KORVA_APConfigGetRequest, 2));
+    EXPECT_EQ(kept.size(), 2u);
+}
+
 // The book keeps an answer's header and claimed payload only; what a wait hands back decodes to
 // the datagram that arrived, whatever the receive buffer held beyond the claimed length.
 TEST(AnswerBookTest, AnAnswerGivesBackTheDatagramItCameIn) {
